@@ -1,0 +1,57 @@
+#pragma once
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Wide signed integer for exact intermediate results (GCC and Clang).
+__extension__ typedef __int128 Int128;
+
+// An amount of roubles with four decimal places: a signed 64-bit count of
+// 1/10000 rouble ("units"). Sums are exact; products and quotients are rounded
+// back to the unit, ties to the even unit.
+class Money {
+public:
+  static constexpr std::int64_t kScale = 10000;
+
+  constexpr Money() = default;
+  static constexpr Money FromUnits(std::int64_t units) { Money m; m.units_ = units; return m; }
+  // Whole roubles; throws std::overflow_error when out of range.
+  static Money FromRoubles(std::int64_t roubles);
+
+  constexpr std::int64_t Units() const { return units_; }
+  constexpr bool IsZero() const { return units_ == 0; }
+  double ToDouble() const { return static_cast<double>(units_) / kScale; }
+
+  // Exact parse of a decimal text: optional blanks around, optional sign,
+  // digits with at most one "." (at least one digit in all). More than four
+  // decimals are rounded to the unit, ties to even. Empty result when the
+  // text is not such a number or the amount does not fit.
+  static std::optional<Money> Parse(std::string_view text);
+  // As Parse, but throws EConvertError naming the text.
+  static Money FromText(std::string_view text);
+
+  // General format: "-", integer digits, and "." with the fraction without
+  // trailing zeros only when there is one: 0, 1234.5, -12.3456.
+  std::string ToString() const;
+
+  // Exact; throw std::overflow_error when the result does not fit.
+  Money operator+(Money other) const;
+  Money operator-(Money other) const;
+  Money operator-() const;
+  Money& operator+=(Money other) { return *this = *this + other; }
+  Money& operator-=(Money other) { return *this = *this - other; }
+
+  // this * num / den, exact, rounded to the unit with ties to even.
+  // Throws std::overflow_error when the result does not fit, std::domain_error for den 0.
+  Money MulDiv(std::int64_t num, std::int64_t den) const;
+
+  constexpr auto operator<=>(const Money&) const = default;
+
+private:
+  std::int64_t units_ = 0;
+};
+
+// Rounds num/den to the nearest integer, ties to even (den > 0).
+Int128 RoundHalfEvenDiv(Int128 num, Int128 den);

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <stdexcept>
+
+#include "model/ConvertError.h"
+#include "model/Money.h"
+
+namespace {
+
+struct ParseCase {
+  const char* text;
+  std::int64_t units;
+};
+
+TEST(Money, ParsesExactly) {
+  const ParseCase cases[] = {
+      {"0", 0},           {"1234.5", 12345000},   {"-12.3456", -123456}, {"100", 1000000},
+      {"-0.5", -5000},    {"1000.05", 10000500},  {".5", 5000},          {"7.", 70000},
+      {" 42 ", 420000},   {"+3", 30000},          {"0.00005", 0},        {"0.00015", 2},
+      {"0.000051", 1},    {"999999999999.99", 9999999999999900},
+      {"922337203685477.5807", std::numeric_limits<std::int64_t>::max()},
+      {"-922337203685477.5808", std::numeric_limits<std::int64_t>::min()},
+  };
+  for (const auto& c : cases) {
+    auto m = Money::Parse(c.text);
+    ASSERT_TRUE(m.has_value()) << c.text;
+    EXPECT_EQ(m->Units(), c.units) << c.text;
+  }
+}
+
+TEST(Money, RefusesWhatIsNotANumber) {
+  for (const char* text : {"", " ", "-", ".", "1,5", "1.2.3", "12a", "1e3", "--1", "922337203685477.5808",
+                           "99999999999999999999999999"}) {
+    EXPECT_FALSE(Money::Parse(text).has_value()) << text;
+    EXPECT_THROW(Money::FromText(text), EConvertError) << text;
+  }
+}
+
+TEST(Money, GeneralFormat) {
+  const ParseCase cases[] = {{"0", 0},          {"1234.5", 12345000}, {"-12.3456", -123456}, {"100", 1000000},
+                             {"-0.5", -5000},   {"0.0001", 1},        {"1000.05", 10000500},
+                             {"-922337203685477.5808", std::numeric_limits<std::int64_t>::min()}};
+  for (const auto& c : cases) EXPECT_EQ(Money::FromUnits(c.units).ToString(), c.text);
+}
+
+TEST(Money, SumsAreExactAndOverflowIsCaught) {
+  EXPECT_EQ((Money::FromUnits(1) + Money::FromUnits(2)).Units(), 3);
+  EXPECT_EQ((Money::FromUnits(1) - Money::FromUnits(2)).Units(), -1);
+  const Money max = Money::FromUnits(std::numeric_limits<std::int64_t>::max());
+  EXPECT_THROW(max + Money::FromUnits(1), std::overflow_error);
+  EXPECT_THROW(-Money::FromUnits(std::numeric_limits<std::int64_t>::min()), std::overflow_error);
+}
+
+TEST(Money, MulDivRoundsHalfToEven) {
+  struct Case { std::int64_t units, num, den, result; };
+  const Case cases[] = {
+      {5, 3, 10, 2},    // 1.5 -> 2
+      {25, 3, 10, 8},   // 7.5 -> 8
+      {15, 3, 10, 4},   // 4.5 -> 4
+      {-15, 3, 10, -4}, // -4.5 -> -4
+      {-5, 3, 10, -2},  // -1.5 -> -2
+      {7, 1, 3, 2},     // 2.33 -> 2
+      {8, 1, 3, 3},     // 2.67 -> 3
+      {10, 1, -4, -2},  // -2.5 -> -2
+  };
+  for (const auto& c : cases) EXPECT_EQ(Money::FromUnits(c.units).MulDiv(c.num, c.den).Units(), c.result);
+  EXPECT_THROW(Money::FromUnits(1).MulDiv(1, 0), std::domain_error);
+  EXPECT_THROW(Money::FromUnits(std::numeric_limits<std::int64_t>::max()).MulDiv(2, 1), std::overflow_error);
+}
+
+}  // namespace
