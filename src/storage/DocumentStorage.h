@@ -1,0 +1,76 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "model/Money.h"
+
+class mTFileLoader;
+
+// The container in a loader's mapped memory: a 60-byte header, then values,
+// each a four-digit decimal length and that many bytes. A stream is a text
+// value holding its name, followed by its values. Nothing is ever read or
+// written outside the mapping.
+class mTDocumentStorage {
+public:
+  static constexpr std::size_t kHeaderSize = 60;
+  static constexpr std::size_t kMaxValueLength = 9999;
+
+  // The loader is used, never owned; it must outlive the storage.
+  explicit mTDocumentStorage(mTFileLoader* loader);
+  mTDocumentStorage(const mTDocumentStorage&) = delete;
+  mTDocumentStorage& operator=(const mTDocumentStorage&) = delete;
+
+  bool ReadOnly() const { return readOnly_; }
+  std::uint64_t Position() const { return position_; }
+  const std::string& StorageName() const { return storageName_; }
+  bool Opened() const { return opened_; }
+  bool Created() const { return created_; }
+
+  void CreateStorage(const std::string& name);  // writes the header
+  void OpenStorage();                           // verifies and reads the header
+  void Reset();
+
+  void BeginStream(std::string_view name);
+  // Positions after the first value, walking from the header on, whose whole
+  // text is the name. Text inside other values is never taken for a name.
+  void OpenStream(std::string_view name);
+
+  std::string ReadString();
+  std::int32_t ReadInteger();  // accepts -2147483648 … 4294967295, the upper half as written for negatives
+  std::uint16_t ReadWord();    // 0 … 65535
+  Money ReadMoney();
+
+  bool WriteString(std::string_view text);
+  bool WriteInteger(std::int32_t value);  // as unsigned 32-bit decimal
+  bool WriteWord(std::uint16_t value);
+  bool WriteMoney(Money value);
+
+private:
+  struct Codes {
+    std::uint16_t notOpened, pastEnd;
+  };
+  std::string_view ReadValue(const Codes& codes);
+  void WriteValue(std::string_view text, std::uint16_t readOnlyCode, std::uint16_t notOpenedCode,
+                  std::uint16_t tooLongCode, std::uint16_t pastEndCode, bool readOnlyFirst);
+  void BuildIndex();
+
+  mTFileLoader* loader_;
+  std::uint8_t* base_ = nullptr;
+  std::uint64_t size_ = 0;
+  bool readOnly_ = false;
+  std::uint64_t position_ = 0;
+  std::string storageName_;
+  bool opened_ = false;
+  bool created_ = false;
+  bool indexed_ = false;
+  std::unordered_map<std::string_view, std::uint64_t> streams_;  // name -> offset after it
+};
+
+// Decimal number texts of the container; EConvertError when the text is not
+// such a number or does not fit.
+namespace storage_number {
+std::int32_t ToInteger(std::string_view text);
+std::uint16_t ToWord(std::string_view text);
+}  // namespace storage_number

@@ -1,0 +1,559 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "TempDir.h"
+#include "model/ConvertError.h"
+#include "model/DeclClass.h"
+#include "storage/DeclFile.h"
+#include "storage/DocumentStorage.h"
+#include "storage/FileLoader.h"
+#include "storage/StorageErrors.h"
+
+namespace {
+
+Money Rub(const char* text) { return Money::FromText(text); }
+
+std::string Value(const std::string& text) {
+  std::string len = std::to_string(text.size());
+  return std::string(4 - len.size(), '0') + len + text;
+}
+
+std::string Header(const std::string& name) {
+  return "NDFL" + std::string(20 - name.size(), ' ') + name + "0100" + std::string(32, 'F');
+}
+
+std::string EmptyPersonStreams() {
+  auto stream = [](const char* name, int texts) {
+    std::string s = Value(name);
+    for (int i = 0; i < texts; ++i) s += "0000";
+    return s;
+  };
+  return stream("@PersonNaim", 5) + stream("@PersonDocument", 5) + stream("@PersonAddress", 10) +
+         stream("@HomePhone", 2) + stream("@WorkPhone", 2);
+}
+
+const std::string kEmptyDeclaration = Header("TV_2003") + EmptyPersonStreams() + Value("@DeclInquiry") + Value("0") +
+                                      Value("@Avans") + Value("0") + Value("0") + Value("") + Value("") + Value("0") +
+                                      Value("0") + Value("0");
+
+void FillPerson(TPerson& p) {
+  const char* texts[] = {"\xC8\xE2\xE0\xED\xEE\xE2", "Ivan", "", "500100732259", "01.02.1960", "21", "Passport",
+                         "12 34 567890", "hidden", "  .  .    ", "  Berlin, Hauptstr. 1  ", "123456", "77",
+                         "District", "City", "Settlement", "Street", "7", "2", "15", "495", "1234567", "812", "7654321"};
+  std::string* fields[] = {&p.Info.Surname, &p.Info.FirstName, &p.Info.Patronymic, &p.Info.INN, &p.Info.BirthDate,
+                           &p.Doc.DocCode, &p.Doc.DocName, &p.Doc.DocSeriesNumber, &p.Doc.DocNumber,
+                           &p.Doc.DocIssueDate, &p.Address.ForeignAddress, &p.Address.PostIndex,
+                           &p.Address.RegionCode, &p.Address.District, &p.Address.City, &p.Address.Settlement,
+                           &p.Address.Street, &p.Address.House, &p.Address.Building, &p.Address.Flat,
+                           &p.HomePhone.PhoneCode, &p.HomePhone.PhoneNumber, &p.WorkPhone.PhoneCode,
+                           &p.WorkPhone.PhoneNumber};
+  for (std::size_t i = 0; i < std::size(fields); ++i) *fields[i] = texts[i];
+}
+
+void AddEntry(TIncomeList& list, std::int32_t code, const std::string& source, const char* amount, const char* rate) {
+  auto e = std::make_unique<TPercent>();
+  e->Code = code;
+  e->SourceName = source;
+  e->Amount = Rub(amount);
+  e->TaxWithheld = Rub("-12.3456");
+  e->Rate = Rub(rate);
+  e->TaxableAmount = Rub("0.0001");
+  list.push_back(std::move(e));
+}
+
+void ExpectSameEntries(const TIncomeList& a, const TIncomeList& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(a[i]->Code, b[i]->Code);
+    EXPECT_EQ(a[i]->SourceName, b[i]->SourceName);
+    EXPECT_EQ(a[i]->Amount, b[i]->Amount);
+    EXPECT_EQ(a[i]->TaxWithheld, b[i]->TaxWithheld);
+    EXPECT_EQ(a[i]->Rate, b[i]->Rate);
+    EXPECT_EQ(a[i]->TaxableAmount, b[i]->TaxableAmount);
+  }
+}
+
+void ExpectSamePerson(const TPerson& a, const TPerson& b) {
+  auto all = [](const TPerson& p) {
+    return std::vector<std::string>{p.Info.Surname, p.Info.FirstName, p.Info.Patronymic, p.Info.INN,
+                                    p.Info.BirthDate, p.Doc.DocCode, p.Doc.DocName, p.Doc.DocSeriesNumber,
+                                    p.Doc.DocNumber, p.Doc.DocIssueDate, p.Address.ForeignAddress,
+                                    p.Address.PostIndex, p.Address.RegionCode, p.Address.District, p.Address.City,
+                                    p.Address.Settlement, p.Address.Street, p.Address.House, p.Address.Building,
+                                    p.Address.Flat, p.HomePhone.PhoneCode, p.HomePhone.PhoneNumber,
+                                    p.WorkPhone.PhoneCode, p.WorkPhone.PhoneNumber};
+  };
+  EXPECT_EQ(all(a), all(b));
+}
+
+void ExpectEmptyParticulars(const TDeclClass& d) {
+  EXPECT_TRUE(d.AdvanceTax.IsZero());
+  EXPECT_TRUE(d.ExpectedIncome.IsZero());
+  EXPECT_TRUE(d.InspectionCode.empty());
+  EXPECT_TRUE(d.ExpenseDocSheets.empty());
+  EXPECT_EQ(d.SubmitWay + d.Sex + d.AddressKind, 0);
+  EXPECT_EQ(d.Income30Count() + d.IncomeSpecialCount(), 0);
+}
+
+class DeclFile : public TempDirTest {
+protected:
+  void TearDown() override {
+    decl_file_testing::SetSaveHook(nullptr);
+    TempDirTest::TearDown();
+  }
+
+  // A declaration with every field filled.
+  static void Fill(TDeclClass& d) {
+    FillPerson(d.Person);
+    d.AdvanceTax = Rub("1234.5");
+    d.ExpectedIncome = Rub("-0.5");
+    d.InspectionCode = "7701";
+    d.ExpenseDocSheets = "12";
+    d.SubmitWay = 3;
+    d.Sex = 1;
+    d.AddressKind = 1;
+    AddEntry(d.Incomes30, 1010, "Source @Avans one", "100", "30");
+    AddEntry(d.Incomes30, -1, "", "0", "30");
+    AddEntry(d.IncomesSpecial, 2000, "\xCE\xCE\xCE \xAB\xD0\xEE\xEC\xE0\xF8\xEA\xE0\xBB", "99999.9999", "10");
+  }
+};
+
+TEST_F(DeclFile, NewDeclarationIsThe300Bytes) {
+  ASSERT_EQ(kEmptyDeclaration.size(), 300u);
+  TDeclClass d;
+  EXPECT_EQ(d.StoredSize(), 300u);
+  std::string path = Path("empty.nrd");
+  d.SaveToFile(path);
+  EXPECT_EQ(ReadBytes(path), kEmptyDeclaration);
+  EXPECT_EQ(Files(), std::set<std::string>{"empty.nrd"});
+}
+
+TEST_F(DeclFile, EveryFieldSurvivesSaveAndLoad) {
+  TDeclClass d;
+  Fill(d);
+  std::string path = Path("full.nrd");
+  d.SaveToFile(path);
+  EXPECT_EQ(std::filesystem::file_size(path), d.StoredSize());
+
+  TDeclClass back;
+  back.LoadFromFile(path);
+  ExpectSamePerson(back.Person, d.Person);
+  EXPECT_EQ(back.AdvanceTax, d.AdvanceTax);
+  EXPECT_EQ(back.ExpectedIncome, d.ExpectedIncome);
+  EXPECT_EQ(back.InspectionCode, d.InspectionCode);
+  EXPECT_EQ(back.ExpenseDocSheets, d.ExpenseDocSheets);
+  EXPECT_EQ(back.SubmitWay, 3);
+  EXPECT_EQ(back.Sex, 1);
+  EXPECT_EQ(back.AddressKind, 1);
+  ExpectSameEntries(back.Incomes30, d.Incomes30);
+  ExpectSameEntries(back.IncomesSpecial, d.IncomesSpecial);
+  // Derived fields are not kept.
+  EXPECT_EQ(back.SheetCount, 2);
+  EXPECT_FALSE(back.CheckPassed);
+}
+
+TEST_F(DeclFile, SpecialEntryWithRate30ComesBackInThe30List) {
+  TDeclClass d;
+  AddEntry(d.Incomes30, 1, "a", "1", "30");
+  AddEntry(d.IncomesSpecial, 2, "b", "2", "30.0000");
+  AddEntry(d.IncomesSpecial, 3, "c", "3", "30.0001");
+  std::string path = Path("rate.nrd");
+  d.SaveToFile(path);
+  TDeclClass back;
+  back.LoadFromFile(path);
+  ASSERT_EQ(back.Income30Count(), 2);
+  EXPECT_EQ(back.Income30(0).SourceName, "a");
+  EXPECT_EQ(back.Income30(1).SourceName, "b");
+  ASSERT_EQ(back.IncomeSpecialCount(), 1);
+  EXPECT_EQ(back.IncomeSpecial(0).SourceName, "c");
+}
+
+TEST_F(DeclFile, SavingOverAFileReplacesItWhole) {
+  std::string path = Path("over.nrd");
+  WriteBytes(path, std::string(5000, 'x'));
+  TDeclClass d;
+  d.SaveToFile(path);
+  EXPECT_EQ(ReadBytes(path), kEmptyDeclaration);
+  EXPECT_EQ(Files(), std::set<std::string>{"over.nrd"});
+}
+
+TEST_F(DeclFile, Income1000IsNamedWithFourDigitsAndCounted) {
+  TDeclClass d;
+  for (int i = 0; i < 1001; ++i) AddEntry(d.IncomesSpecial, 1, "s", "1", "5");
+  std::string path = Path("many.nrd");
+  d.SaveToFile(path);
+  std::string bytes = ReadBytes(path);
+  EXPECT_EQ(bytes.size(), d.StoredSize());
+  EXPECT_NE(bytes.find(Value("@Income999") + Value("1")), std::string::npos);
+  EXPECT_NE(bytes.find(Value("@Income1000") + Value("1")), std::string::npos);
+  // code "1", source "s", amount "1", withheld "-12.3456", rate "5", taxable "0.0001"
+  const std::uint64_t values = 1 + 1 + 1 + 8 + 1 + 6;
+  EXPECT_EQ(d.IncomeSpecial(0).StoredSize(999), 28 + 10 + values);
+  EXPECT_EQ(d.IncomeSpecial(0).StoredSize(1000), 28 + 11 + values);
+  TDeclClass back;
+  back.LoadFromFile(path);
+  EXPECT_EQ(back.IncomeSpecialCount(), 1001);
+}
+
+TEST_F(DeclFile, StoredSizeFollowsEveryLength) {
+  TDeclClass d;
+  Fill(d);
+  std::uint64_t size = d.StoredSize();
+  d.Person.Address.Street += "abc";
+  EXPECT_EQ(d.StoredSize(), size + 3);
+  d.AdvanceTax = Rub("-1234.5678");
+  EXPECT_EQ(d.StoredSize(), size + 3 + 4);
+  d.SubmitWay = 65535;  // was one digit
+  EXPECT_EQ(d.StoredSize(), size + 3 + 4 + 4);
+  d.Incomes30[0]->Code = -1;  // 4294967295
+  EXPECT_EQ(d.StoredSize(), size + 3 + 4 + 4 + 6);
+}
+
+TEST_F(DeclFile, DeclVekLoadsOnlyThePerson) {
+  TDeclClass source;
+  Fill(source);
+  std::string path = Path("vek.nrd");
+  source.SaveToFile(path);
+  std::string bytes = ReadBytes(path);
+  bytes.replace(4, 20, std::string(13, ' ') + "DeclVek");
+  WriteBytes(path, bytes);
+  TDeclClass d;
+  d.LoadFromFile(path);
+  ExpectSamePerson(d.Person, source.Person);
+  ExpectEmptyParticulars(d);
+}
+
+TEST_F(DeclFile, UnknownStorageNameLoadsNothingWithoutError) {
+  std::string path = Path("other.nrd");
+  TDeclClass source;
+  Fill(source);
+  source.SaveToFile(path);
+  std::string bytes = ReadBytes(path);
+  bytes.replace(4, 20, std::string(20, ' ') + "");
+  WriteBytes(path, bytes);
+  // Damage after the header does not matter either: nothing is read.
+  WriteBytes(Path("other2.nrd"), Header("Other") + "garbage");
+  for (const std::string& p : {path, Path("other2.nrd")}) {
+    TDeclClass d;
+    d.LoadFromFile(p);
+    EXPECT_TRUE(d.Person.Info.Surname.empty());
+    ExpectEmptyParticulars(d);
+  }
+}
+
+TEST_F(DeclFile, MissingAvansFailsAfterThePersonWasRead) {
+  std::string path = Path("noavans.nrd");
+  std::string bytes = Header("TV_2003") + Value("@PersonNaim") + Value("Surname") + "0000000000000000" +
+                      Value("@PersonDocument") + "00000000000000000000" + Value("@PersonAddress") +
+                      std::string(40, '0') + Value("@HomePhone") + "00000000" + Value("@WorkPhone") + "00000000" +
+                      Value("@DeclInquiry") + Value("0");
+  WriteBytes(path, bytes);
+  TDeclClass d;
+  auto e = Catch<mEOpenStream>([&] { d.LoadFromFile(path); });
+  EXPECT_STREQ(e.what(), "Попытка открытия несуществующего потока");
+  EXPECT_EQ(e.ErrorCode, 210);
+  EXPECT_EQ(e.ContextCode, 0);
+  EXPECT_EQ(d.Person.Info.Surname, "Surname");
+  // The file is released even so.
+  mTFileLoader again(path, 0, false);
+}
+
+TEST_F(DeclFile, ATypedStreamNameCannotHijackTheFile) {
+  TDeclClass d;
+  // Texts holding stream names, even as whole stored values, before the real streams.
+  d.Person.Info.Surname = "x@Avans0006@Avans00010";
+  AddEntry(d.Incomes30, 1, "@Avans and @DeclInquiry", "1", "30");
+  d.AdvanceTax = Rub("7");
+  std::string path = Path("hijack.nrd");
+  d.SaveToFile(path);
+  TDeclClass back;
+  back.LoadFromFile(path);
+  EXPECT_EQ(back.AdvanceTax, Rub("7"));
+  EXPECT_EQ(back.Person.Info.Surname, d.Person.Info.Surname);
+  ASSERT_EQ(back.Income30Count(), 1);
+  EXPECT_EQ(back.Income30(0).SourceName, "@Avans and @DeclInquiry");
+}
+
+TEST_F(DeclFile, StreamsLoadInAnyOrder) {
+  // Same values, streams reversed: a well-formed container loads as before.
+  std::string bytes = Header("TV_2003") + Value("@Avans") + Value("5") + Value("6") + Value("0001") + Value("2") +
+                      Value("1") + Value("1") + Value("0") + Value("@Income000") + Value("1010") + Value("src") +
+                      Value("1") + Value("2") + Value("13") + Value("4") + Value("@DeclInquiry") + Value("1") +
+                      EmptyPersonStreams();
+  std::string path = Path("order.nrd");
+  WriteBytes(path, bytes);
+  TDeclClass d;
+  d.LoadFromFile(path);
+  EXPECT_EQ(d.AdvanceTax, Rub("5"));
+  EXPECT_EQ(d.InspectionCode, "0001");
+  EXPECT_EQ(d.SubmitWay, 1);
+  ASSERT_EQ(d.IncomeSpecialCount(), 1);
+  EXPECT_EQ(d.IncomeSpecial(0).Rate, Rub("13"));
+}
+
+TEST_F(DeclFile, EmptyOrMissingFileFails25AndIsCreated) {
+  for (const char* name : {"missing.nrd", "empty.nrd"}) {
+    SCOPED_TRACE(name);
+    std::string path = Path(name);
+    if (std::string(name) == "empty.nrd") WriteBytes(path, "");
+    TDeclClass d;
+    auto e = Catch<mEMemoryAllocate>([&] { d.LoadFromFile(path); });
+    EXPECT_EQ(e.ErrorCode, 25);
+    EXPECT_EQ(e.ContextCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  }
+}
+
+// Loading errors and the context the declaration adds to them.
+struct LoadCase {
+  const char* what;
+  std::string bytes;
+  bool (*isClass)(const mEPrivBase&);
+  std::uint16_t number, context;
+};
+
+template <class T>
+bool Is(const mEPrivBase& e) {
+  return dynamic_cast<const T*>(&e) != nullptr;
+}
+
+TEST_F(DeclFile, LoadErrorsCarryTheirContext) {
+  const std::string h = Header("TV_2003");
+  std::string withIncome;
+  {
+    TDeclClass d;
+    AddEntry(d.IncomesSpecial, 1, "s", "1", "5");
+    d.SaveToFile(Path("in.nrd"));
+    withIncome = ReadBytes(Path("in.nrd"));
+  }
+  std::string noIncome = withIncome;
+  noIncome.replace(noIncome.find("@Income000"), 10, "@Income00X");
+  std::string shortIncome = withIncome;  // @Income000 loses its last value: it then reads @Avans's name
+  shortIncome.replace(shortIncome.find(Value("0.0001") + Value("@Avans")), 10, "");
+
+  const std::vector<LoadCase> cases = {
+      {"wrong signature", "XDFL" + kEmptyDeclaration.substr(4), Is<mEBadStorage>, 68, 391},
+      {"header cut", kEmptyDeclaration.substr(0, 40), Is<mEBadStorage>, 65, 391},
+      {"no taxpayer stream", h + Value("@Avans"), Is<mEOpenStream>, 210, 371},
+      {"taxpayer stream cut", h + Value("@PersonNaim") + "0000", Is<mEBadStorage>, 94, 371},
+      {"damaged value before the streams", h + "0009@PersonNaim", Is<mEBadStorage>, 213, 371},
+      {"missing entry", noIncome, Is<mEOpenStream>, 210, 376},
+      {"entry runs into the next stream", shortIncome, [](const mEPrivBase&) { return true; }, 0, 376},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = Path("case.nrd");
+    WriteBytes(path, c.bytes);
+    TDeclClass d;
+    try {
+      d.LoadFromFile(path);
+      ADD_FAILURE() << "nothing was thrown";
+    } catch (const mEPrivBase& e) {
+      EXPECT_TRUE(c.isClass(e)) << e.what();
+      if (c.number) {
+        EXPECT_EQ(e.ErrorCode, c.number);
+      }
+      EXPECT_EQ(e.ContextCode, c.context);
+    } catch (const EConvertError& e) {
+      // "@Avans" read as money is a text that is not a number
+      EXPECT_EQ(c.number, 0) << e.what();
+    }
+    std::filesystem::remove(path);
+  }
+}
+
+TEST_F(DeclFile, LockedFileFails21WithContext) {
+  std::string path = Path("locked.nrd");
+  TDeclClass d;
+  d.SaveToFile(path);
+  mTFileLoader holder(path, 0, true);
+  TDeclClass other;
+  auto load = Catch<mEBadStorage>([&] { other.LoadFromFile(path); });
+  EXPECT_EQ(load.ErrorCode, 21);
+  EXPECT_EQ(load.ContextCode, 390);
+  auto save = Catch<mEBadStorage>([&] { d.SaveToFile(path); });
+  EXPECT_EQ(save.ErrorCode, 21);
+  EXPECT_EQ(save.ContextCode, 389);
+  EXPECT_EQ(Files(), std::set<std::string>{"locked.nrd"});
+}
+
+TEST_F(DeclFile, ReadOnlyFileCannotBeSavedOverButLoads) {
+  std::string path = Path("ro.nrd");
+  TDeclClass d;
+  Fill(d);
+  d.SaveToFile(path);
+  std::string before = ReadBytes(path);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  TDeclClass empty;
+  auto e = Catch<mEBadStorage>([&] { empty.SaveToFile(path); });
+  EXPECT_EQ(e.ErrorCode, 21);
+  EXPECT_EQ(e.ContextCode, 389);
+  EXPECT_EQ(e.what(), "Невозможно открыть или создать фаил: " + path + "\rВозможно он с признаком 'read only'");
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(Files(), std::set<std::string>{"ro.nrd"});
+  TDeclClass back;
+  back.LoadFromFile(path);
+  EXPECT_EQ(back.AdvanceTax, d.AdvanceTax);
+}
+
+TEST_F(DeclFile, SaveIntoAMissingFolderFails20) {
+  std::string path = Path("nowhere/x.nrd");
+  auto e = Catch<mEBadStorage>([&] { TDeclClass().SaveToFile(path); });
+  EXPECT_EQ(e.ErrorCode, 20);
+  EXPECT_EQ(e.ContextCode, 389);
+  EXPECT_EQ(e.what(), "Невозможно открыть или создать фаил: " + path);
+}
+
+TEST_F(DeclFile, SaveIntoAReadOnlyFolderFails21) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
+  std::string path = Path("x.nrd");
+  TDeclClass().SaveToFile(path);
+  ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+  EXPECT_EQ(Catch<mEBadStorage>([&] { TDeclClass().SaveToFile(path); }).ErrorCode, 21);
+  EXPECT_EQ(ReadBytes(path), kEmptyDeclaration);
+}
+
+// What the file cannot hold is refused before anything is touched.
+TEST_F(DeclFile, TooLongTextOrTooManyEntriesIsRefusedBeforeWriting) {
+  struct Case {
+    const char* what;
+    std::function<void(TDeclClass&)> spoil;
+    std::uint16_t number;
+    std::string inMessage;
+  };
+  const std::vector<Case> cases = {
+      {"patronymic", [](TDeclClass& d) { d.Person.Info.Patronymic.assign(10000, 'a'); }, 400, "«Отчество»"},
+      {"work phone", [](TDeclClass& d) { d.Person.WorkPhone.PhoneNumber.assign(10000, '1'); }, 400,
+       "«Номер служебного телефона»"},
+      {"inspection code", [](TDeclClass& d) { d.InspectionCode.assign(10000, '1'); }, 400,
+       "«Код налогового органа»"},
+      {"source name", [](TDeclClass& d) { d.IncomesSpecial[0]->SourceName.assign(12345, 's'); }, 400,
+       "дохода № 1 из доходов по специальным ставкам"},
+      {"entries", [](TDeclClass& d) { d.IncomesSpecial.resize(65536 - d.Incomes30.size()); }, 401, "65536"},
+  };
+  std::string path = Path("keep.nrd");
+  TDeclClass good;
+  Fill(good);
+  good.SaveToFile(path);
+  const std::string before = ReadBytes(path);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TDeclClass d;
+    Fill(d);
+    c.spoil(d);
+    for (auto& e : d.IncomesSpecial)
+      if (!e) e = std::make_unique<TPercent>();
+    for (const std::string& target : {path, Path("new.nrd")}) {
+      auto e = Catch<mEWriteStorage>([&] { d.SaveToFile(target); });
+      EXPECT_EQ(e.ErrorCode, c.number);
+      EXPECT_NE(std::string(e.what()).find(c.inMessage), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(Files(), std::set<std::string>{"keep.nrd"});
+  }
+  // The limits themselves still fit.
+  TDeclClass edge;
+  edge.Person.Info.Patronymic.assign(9999, 'a');
+  edge.IncomesSpecial.resize(65535);
+  for (auto& e : edge.IncomesSpecial) e = std::make_unique<TPercent>();
+  edge.SaveToFile(Path("edge.nrd"));
+  TDeclClass back;
+  back.LoadFromFile(Path("edge.nrd"));
+  EXPECT_EQ(back.Person.Info.Patronymic.size(), 9999u);
+  EXPECT_EQ(back.IncomeSpecialCount(), 65535);
+}
+
+TEST_F(DeclFile, SaveThatFailsAtAnyStepLeavesTheOldFile) {
+  std::string path = Path("decl.nrd");
+  TDeclClass old;
+  Fill(old);
+  old.SaveToFile(path);
+  const std::string before = ReadBytes(path);
+  TDeclClass d;
+  for (int i = 0; i < 50; ++i) AddEntry(d.IncomesSpecial, i, "new", "2", "5");
+  for (const char* failAt : {"temporary", "mapped", "written", "flushed"}) {
+    SCOPED_TRACE(failAt);
+    bool temporarySeen = false;
+    decl_file_testing::SetSaveHook([&](std::string_view step) {
+      if (step == "temporary") temporarySeen = Files().size() == 2;
+      if (step == failAt) throw std::runtime_error("injected");
+    });
+    EXPECT_THROW(d.SaveToFile(path), std::runtime_error);
+    EXPECT_TRUE(temporarySeen);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(Files(), std::set<std::string>{"decl.nrd"});
+  }
+  decl_file_testing::SetSaveHook(nullptr);
+  d.SaveToFile(path);
+  EXPECT_EQ(std::filesystem::file_size(path), d.StoredSize());
+}
+
+TEST_F(DeclFile, SaveBeyondTheFileSizeLimitLeavesTheOldFile) {
+  std::string path = Path("decl.nrd");
+  TDeclClass old;
+  old.SaveToFile(path);
+  TDeclClass big;
+  for (int i = 0; i < 200; ++i) AddEntry(big.IncomesSpecial, i, std::string(40, 'n'), "2", "5");
+  ASSERT_GT(big.StoredSize(), 4096u);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The operating system refuses to grow any file past 4096 bytes.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      big.SaveToFile(path);
+    } catch (const mEPrivBase& e) {
+      _exit(e.ErrorCode == 26 ? 0 : 2);
+    } catch (...) {
+      _exit(3);
+    }
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadBytes(path), kEmptyDeclaration);
+  EXPECT_EQ(Files(), std::set<std::string>{"decl.nrd"});
+}
+
+TEST_F(DeclFile, EveryTruncationFailsWithAStorageError) {
+  TDeclClass d;
+  Fill(d);
+  std::string path = Path("full.nrd");
+  d.SaveToFile(path);
+  const std::string full = ReadBytes(path);
+  for (std::size_t n = 1; n < full.size(); ++n) {
+    SCOPED_TRACE(n);
+    WriteBytes(path, full.substr(0, n));
+    TDeclClass back;
+    EXPECT_THROW(back.LoadFromFile(path), mEPrivBase);
+  }
+}
+
+TEST_F(DeclFile, WriteToStorageWithinAShortMappingIsRefusedWithContext) {
+  TDeclClass d;
+  Fill(d);
+  struct Case {
+    std::uint64_t size;
+    std::uint16_t context;
+  };
+  std::uint64_t personEnd = 60 + d.Person.StoredSize();
+  for (Case c : {Case{personEnd - 1, 370}, Case{d.StoredSize() - 200, 375}, Case{d.StoredSize() - 1, 0}}) {
+    SCOPED_TRACE(c.size);
+    mTFileLoader loader(Path("short" + std::to_string(c.size)), c.size, false);
+    auto e = Catch<mEWriteStorage>([&] { d.WriteToStorage(loader); });
+    EXPECT_EQ(e.ContextCode, c.context);
+  }
+}
+
+}  // namespace
