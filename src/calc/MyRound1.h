@@ -8,8 +8,24 @@
 // everything else to the nearest rouble, ties to even (so -2.5 -> -2).
 // Values outside the 64-bit range saturate instead of being converted.
 std::int64_t RoundRub(double roubles);
-// RoundRub of an exact Money amount (no detour through double).
+// RoundRub(RoublesAsDouble(amount)), without depending on the floating-point
+// environment. Up to the printable limits this is the plain rule on the exact
+// amount: 50 kopecks and more make a rouble.
 std::int64_t RoundRub(Money amount);
+
+// The products and quotients of the computation, each rounded to a 64-bit
+// mantissa (round to nearest, ties to even) exactly as the 80-bit extended
+// format does, but done in integers so that every compiler and processor gives
+// the same units. Results that do not fit 64 bits saturate.
+//
+// Tax at 30 % of a taxable sum: sum * 0.3 rounded to the unit, the factor being
+// the extended value nearest to 0.3.
+Money TaxAt30(Int128 taxableSum);
+// tax + taxable * rate / 100, taken as (taxable * (rate / 100) + tax * 10000) / 10000
+// and rounded to the unit.
+Money AddTaxAtRate(Money tax, Money taxable, Money rate);
+// amount / 10000 in extended precision, stored as a double: what RoundRub gets.
+double RoublesAsDouble(Money amount);
 
 // 1 + max(1, ceil(a / 2), ceil(b / 3)) for a 30 % and b special-rate incomes.
 std::int32_t SheetCountFor(std::int64_t incomes30, std::int64_t incomesSpecial);
