@@ -10,7 +10,9 @@
 std::int64_t RoundRub(double roubles);
 // RoundRub(RoublesAsDouble(amount)), without depending on the floating-point
 // environment. Up to the printable limits this is the plain rule on the exact
-// amount: 50 kopecks and more make a rouble.
+// amount: 50 kopecks and more make a rouble (a negative half goes to the even
+// neighbour). Prefer it to RoundRub(amount.ToDouble()): that double is rounded
+// twice and turns an amount such as 900 719 925 474.4999 into a half.
 std::int64_t RoundRub(Money amount);
 
 // The products and quotients of the computation, each rounded to a 64-bit

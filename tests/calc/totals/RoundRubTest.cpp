@@ -52,6 +52,7 @@ TEST(RoundRub, OfMoney) {
       {-35000, -4},
       {9'999'999'999'995'000, 1'000'000'000'000},
       {9'999'999'999'994'999, 999'999'999'999},
+      {9'007'199'254'744'999, 900'719'925'474},  // an int64-to-double conversion would make it a half
       // Far beyond anything printable the amount goes through a double, which
       // holds these only to 1/8 rouble.
       {kMax, 922'337'203'685'478},
