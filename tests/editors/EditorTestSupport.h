@@ -1,6 +1,7 @@
 #pragma once
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QString>
 #include <QTest>
@@ -19,6 +20,8 @@ namespace editors_test {
 //   <BS> <DEL> <HOME> <END> <LEFT> <RIGHT> <ENTER>  keys
 //   <SELALL>        select the whole text
 //   <PASTE:text>    put text on the clipboard and paste it
+//   <CTRLV:text>    the same through the Ctrl+V shortcut
+//   <IME:text>      text committed by an input method
 //   <SET:text>      setText from code
 //   <UNDO>          the edit's own undo
 inline void Play(QLineEdit* edit, const QString& script) {
@@ -39,6 +42,14 @@ inline void Play(QLineEdit* edit, const QString& script) {
       else if (name == "ENTER") QTest::keyClick(edit, Qt::Key_Return);
       else if (name == "SELALL") edit->selectAll();
       else if (name == "PASTE") { QApplication::clipboard()->setText(arg); edit->paste(); }
+      else if (name == "CTRLV") {
+        QApplication::clipboard()->setText(arg);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+      } else if (name == "IME") {
+        QInputMethodEvent commit;
+        commit.setCommitString(arg);
+        QApplication::sendEvent(edit, &commit);
+      }
       else if (name == "SET") edit->setText(arg);
       else if (name == "UNDO") edit->undo();
       else ADD_FAILURE() << "unknown action <" << token.toStdString() << ">";
@@ -61,7 +72,7 @@ struct Shown {
   Shown() {
     QObject::connect(edit.get(), &TFilteredEdit::Change, [this] { ++events; });
     edit->show();
-    QApplication::setActiveWindow(edit.get());
+    edit->activateWindow();
     edit->setFocus();
   }
   Edit* operator->() const { return edit.get(); }

@@ -1,5 +1,7 @@
 #include "editors/MaskedEdit.h"
 
+#include <QDialog>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include "editors/EditorTestSupport.h"
@@ -52,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Currency, MaskedEditCases, ::testing::Values(
   MaskedCase{"NoFractionLimitTakesAnyDecimals", edtCurrency, 12, 0, "", "1.123456", "1.123456", 8},
   MaskedCase{"LonePointIsNoAmount", edtCurrency, 12, 2, "", ".", "", 0},
   MaskedCase{"PasteOfNonAmountUndoneSilently", edtCurrency, 12, 2, "7", "<PASTE:12a>", "7", 0},
+  MaskedCase{"ShortcutPasteIsJudgedToo", edtCurrency, 12, 2, "7", "<CTRLV:12a>", "7", 0},
+  MaskedCase{"InputMethodTextFiltered", edtCurrency, 12, 2, "", "<IME:1,x5>", "1.5", 3},
   MaskedCase{"PastedBlanksEmptyTheField", edtCurrency, 12, 2, "7", "<SELALL><PASTE:   >", "", 1},
   MaskedCase{"PastedBlanksIntoEmptyFieldFireNothing", edtCurrency, 12, 2, "", "<PASTE:   >", "", 0},
   MaskedCase{"PastedSignedAmountAccepted", edtCurrency, 12, 2, "", "<PASTE:-5.5>", "-5.5", 1},
@@ -132,6 +136,20 @@ TEST(MaskedEdit, CutAndUndoAreJudged) {
   e->undo();
   EXPECT_EQ(e->text(), "");
   EXPECT_EQ(e.events, 7);
+}
+
+TEST(MaskedEdit, EnterGoesOnToTheDialog) {
+  QDialog dialog;
+  auto* edit = new TMaskedEdit(&dialog);
+  auto* ok = new QPushButton("OK", &dialog);
+  ok->setDefault(true);
+  int clicks = 0;
+  QObject::connect(ok, &QPushButton::clicked, [&] { ++clicks; });
+  dialog.show();
+  edit->setFocus();
+  Play(edit, "12<ENTER>");
+  EXPECT_EQ(edit->text(), "12");
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
