@@ -1,0 +1,283 @@
+#include "calc/ExportFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "calc/MyRound1.h"
+#include "model/Codepage.h"
+#include "storage/AtomicFile.h"
+
+namespace {
+
+// UTF-8 literal to 1251; every literal here is Russian or ASCII, so the
+// conversion cannot fail.
+std::string Cp(const char* utf8) { return codepage::Utf8ToCp1251(utf8).value(); }
+
+// The keys and fixed lines of the file, in 1251, converted once.
+struct TKeys {
+  std::string IdFile = Cp("ИдФайл:");
+  std::string InfType = Cp("ТипИнф:ОТЧЕТНОСТЬНП");
+  std::string FormVersion = Cp("ВерсФорм:2.01");
+  std::string Receiver = Cp("ИдПол:");
+  std::string Program = Cp("ВерсПрог:Tavelia");
+  std::string DocCount = Cp("КолДок:1");
+  std::string SenderName = Cp("ФИООтпрФЛ:");
+  std::string SenderPhone = Cp("ТелОтпр:");
+  std::string IdDoc = Cp("ИдДок:");
+  std::string DocDate = Cp("ДатаДок:");
+  std::string Office = Cp("КодНО:");
+  std::string Presented = Cp("ДокПредст:3");
+  std::string Certificate = Cp("Свидетельство:,,");
+  std::string Okved = Cp("ОКВЭД:");
+  std::string Category = Cp("КатНП:");
+  std::string FormCount = Cp("КолФОтч:1");
+  std::string Name = Cp("ФИО:");
+  std::string Inn = Cp("ИННФЛ:");
+  std::string WorkPhone = Cp("ТелСлуж:");
+  std::string HomePhone = Cp("ТелДом:");
+  std::string BirthDate = Cp("ДатаРожд:");
+  std::string BirthPlace = Cp("МестоРожд:");
+  std::string Sex = Cp("Пол:");
+  std::string Citizenship = Cp("Гражд:");
+  std::string Document = Cp("УдЛичн:");
+  std::string DocumentDate = Cp("ДатаУдЛичн:");
+  std::string RussianAddress = Cp("АдрМЖ:643,");
+  std::string ForeignAddress = Cp("АдрИн:");
+  std::string FormSign = Cp("ПризФОтч:1");
+  std::string Knd = Cp("КНД:1151021");
+  std::string FormName = Cp("НаимФОтч:ДЕКЛАРАЦИЯ ПО НАЛОГУ НА ДОХОДЫ ФИЗИЧЕСКИХ ЛИЦ ЗА 200_ ГОД (ФОРМА 4-НДФЛ)");
+  std::string FormVer = Cp("ВерФОтч:2.00000");
+  std::string PeriodVersion = Cp("ПериодВерОтч:01.01.2003,");
+  std::string PeriodSign = Cp("ПризПериодОтч:3");
+  std::string PeriodStart = Cp("НачПериодОтч:01.01.2003");
+  std::string PeriodEnd = Cp("КонПериодОтч:31.12.2003");
+  std::string Units = Cp("ОКЕИ:383");
+  std::string Variant = Cp("ВарФОтч:001");
+  std::string LineCount = Cp("КолПокФОтч:");
+  std::string Income30 = Cp("ДохНалНр:");
+  std::string Total30 = Cp("ИтогоНр:");
+  std::string IncomeSpecial = Cp("ДоходСт:");
+  std::string Advance = Cp("НалогНр:");
+  std::string TaxDue = Cp("НалПодлНр:");
+  std::string TaxPaid = Cp("НалУплНр:");
+  std::string Refund = Cp("НалВозврНр:");
+  std::string ToPay = Cp("НалДоплНр:");
+  std::string Expected = Cp("ДохПредпНр:");
+};
+
+const TKeys& Keys() {
+  static const TKeys keys;
+  return keys;
+}
+
+const std::string kBlockEnd = "###";
+const std::string kDocMark = "@@@";
+const std::string kFileEnd = "===";
+const std::string kStars = "*********";
+
+// Trimmed, commas to blanks, upper case.
+std::string Text(const std::string& value) {
+  std::string t = codepage::Trim(value);
+  CommasToSpaces(t);
+  return codepage::UpperCase1251(t);
+}
+
+std::string Plain(Money amount) { return amount.ToString(); }
+
+std::string Sum2(Money amount) {
+  std::string t = amount.ToString();
+  TwoDecimals(t);
+  return t;
+}
+
+std::string FullName(const TPersonInfo& info) {
+  // Without a patronymic the name ends in its comma: "ИВАНОВ,ИВАН,".
+  return Text(info.Surname) + "," + Text(info.FirstName) + "," + Text(info.Patronymic);
+}
+
+std::string Inn12(const TPersonInfo& info) {
+  std::string inn = codepage::Trim(info.INN);
+  return inn.empty() ? "000000000000" : inn;
+}
+
+std::string Phone(const TPersonPhone& phone) { return phone.PhoneCode + phone.PhoneNumber; }
+
+std::string TwoDigits(int value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", value);
+  return buf;
+}
+
+std::string FourDigits(int value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d", value);
+  return buf;
+}
+
+// The reason of a failed write, in words the user reads.
+std::string Reason(const std::system_error& e) {
+  if (e.code().category() == std::generic_category() || e.code().category() == std::system_category()) {
+    switch (e.code().value()) {
+      case EACCES:
+      case EPERM: return "нет доступа";
+      case ENOENT: return "папка не существует";
+      case ENOTDIR: return "путь не является папкой";
+      case EISDIR: return "на месте файла находится папка";
+      case EROFS: return "файловая система доступна только для чтения";
+      case ENOSPC: return "на диске нет места";
+#ifdef EDQUOT
+      case EDQUOT: return "превышена дисковая квота";
+#endif
+      case EFBIG: return "превышен допустимый размер файла";
+      case EIO: return "ошибка ввода-вывода";
+      case ENAMETOOLONG: return "слишком длинное имя файла";
+      default: break;
+    }
+  }
+  return e.code().message();
+}
+
+}  // namespace
+
+void CommasToSpaces(std::string& text) {
+  for (char& c : text)
+    if (c == ',') c = ' ';
+}
+
+void TwoDecimals(std::string& text) {
+  for (char& c : text)
+    if (c == ',') c = '.';
+  auto point = text.find('.');
+  if (point == std::string::npos) text += ".00";
+  else if (text.size() - point - 1 == 1) text += "0";
+}
+
+std::vector<std::string> BuildExportLines(const TDeclClass& decl, const TDateTime& now) {
+  const TKeys& k = Keys();
+  const TPerson& p = decl.Person;
+  const std::string inn12 = Inn12(p.Info);
+  const std::string name = FullName(p.Info);
+  const std::string workPhone = Phone(p.WorkPhone);
+  const bool noInn = codepage::Trim(p.Info.INN).empty();
+
+  std::vector<std::string> lines;
+  auto add = [&](std::string line) { lines.push_back(std::move(line)); };
+
+  add(k.IdFile + inn12 + kStars + "2003" + TwoDigits(now.Date.Month) + TwoDigits(now.Date.Day) +
+      TwoDigits(now.Hour) + TwoDigits(now.Minute) + TwoDigits(now.Second));
+  add(k.InfType);
+  add(k.FormVersion);
+  add(k.Receiver + decl.InspectionCode);
+  add(k.Program);
+  add(k.DocCount);
+  add(kBlockEnd);
+  add(k.SenderName + name);
+  add(k.SenderPhone + workPhone);
+  add(kBlockEnd);
+  add(kDocMark);
+  add(k.IdDoc + inn12 + kStars + FourDigits(now.Date.Year) + "00000001");
+  add(k.DocDate + FormatDate(now.Date));
+  add(k.Office + decl.InspectionCode);
+  add(k.Presented);
+  add(k.Certificate);
+  add(k.Okved);
+  add(k.Category);
+  add(k.FormCount);
+  add(kBlockEnd);
+  add(k.Name + name);
+  add(k.Inn + p.Info.INN);
+  add(k.WorkPhone + workPhone);
+  if (codepage::Trim(lines.back()) == k.WorkPhone) add(k.HomePhone + Phone(p.HomePhone));
+  if (noInn) {
+    const TPersonAddress& a = p.Address;
+    add(k.BirthDate + p.Info.BirthDate);
+    add(k.BirthPlace);
+    add(k.Sex);
+    add(k.Citizenship);
+    add(k.Document + p.Doc.DocCode + "," + p.Doc.DocSeriesNumber);
+    add(k.DocumentDate + p.Doc.DocIssueDate);
+    add(k.RussianAddress + codepage::UpperCase1251(codepage::Trim(a.PostIndex)) + "," + a.RegionCode + "," +
+        Text(a.District) + "," + Text(a.City) + "," + Text(a.Settlement) + "," + Text(a.Street) + "," +
+        Text(a.House) + "," + Text(a.Building) + "," + Text(a.Flat));
+    add(k.ForeignAddress + codepage::UpperCase1251(a.ForeignAddress));
+  }
+  add(kBlockEnd);
+
+  const std::size_t reportStart = lines.size();
+  add(k.FormSign);
+  add(k.Knd);
+  add(k.FormName);
+  add(k.FormVer);
+  add(k.PeriodVersion);
+  add(k.PeriodSign);
+  add(k.PeriodStart);
+  add(k.PeriodEnd);
+  add(k.Units);
+  add(k.Variant);
+  add(k.LineCount + "444");
+  add(kBlockEnd);
+
+  for (const auto& income : decl.Incomes30) {
+    add(k.Income30 + Text(income->SourceName) + "," + std::to_string(income->Code) + "," + Sum2(income->Amount) +
+        "," + Plain(income->TaxWithheld));
+    add(kBlockEnd);
+  }
+  if (!decl.Incomes30.empty()) {
+    const TIncome30Totals totals = Income30Totals(decl);
+    add(k.Total30 + Sum2(totals.AmountSum) + "," + Plain(totals.TaxWithheldSum));
+    add(kBlockEnd);
+  }
+  for (const auto& income : decl.IncomesSpecial) {
+    add(k.IncomeSpecial + Text(income->SourceName) + "," + std::to_string(income->Code) + "," +
+        Sum2(income->Amount) + "," + Plain(income->Rate) + "," + Plain(income->TaxWithheld));
+    add(kBlockEnd);
+  }
+  if (Plain(decl.AdvanceTax) != "0") add(k.Advance + Plain(decl.AdvanceTax));
+  add(k.TaxDue + Plain(decl.TaxTotal));
+  add(k.TaxPaid + Plain(decl.TaxPaidTotal));
+  if (!decl.TaxToRefund.IsZero()) add(k.Refund + Plain(decl.TaxToRefund));
+  if (!decl.TaxToPay.IsZero()) add(k.ToPay + Plain(decl.TaxToPay));
+  if (Plain(decl.ExpectedIncome) != "0") add(k.Expected + Sum2(decl.ExpectedIncome));
+  add(kBlockEnd);
+  add(kDocMark);
+  add(kFileEnd);
+
+  // The report's own lines: from "ПризФОтч:1" on, block ends left out, and
+  // neither the document end nor the file end.
+  long count = -2;
+  for (std::size_t i = reportStart; i < lines.size(); ++i)
+    if (lines[i] != kBlockEnd) ++count;
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    if (it->compare(0, k.LineCount.size(), k.LineCount) == 0) {
+      *it = k.LineCount + std::to_string(count);
+      break;
+    }
+  }
+  return lines;
+}
+
+std::string ExportFileName(const TDeclClass& decl) {
+  // Only digits may come from the INN: a crafted number must not reach the path.
+  std::string part = "00000";
+  const std::string& inn = decl.Person.Info.INN;
+  if (inn.size() >= 9 && inn.substr(4, 5).find_first_not_of("0123456789") == std::string::npos)
+    part = inn.substr(4, 5);
+  return "O" + part + "02.001";
+}
+
+std::string WriteExportFile(const TDeclClass& decl, const std::string& folder, const TDateTime& now) {
+  std::string bytes;
+  for (const std::string& line : BuildExportLines(decl, now)) {
+    bytes += codepage::Cp1251ToCp866(line);
+    bytes += "\r\n";
+  }
+  std::string path = ExportFileName(decl);
+  if (!folder.empty()) path = (folder.back() == '/' ? folder : folder + "/") + path;
+  try {
+    WriteFileAtomically(path, bytes);
+  } catch (const std::system_error& e) {
+    throw EExportWrite("Не удалось записать файл " + path + ": " + Reason(e));
+  }
+  return path;
+}
