@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <system_error>
 
@@ -35,10 +34,12 @@ void Step(std::string_view step) {
 
 std::uint64_t ValueSize(std::size_t length) { return 4 + length; }
 
+// "@Income" and k with at least three digits: @Income000 … @Income999, @Income1000.
 std::string IncomeStreamName(std::uint32_t k) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "@Income%03u", static_cast<unsigned>(k));
-  return buf;
+  std::string digits = std::to_string(k);
+  std::string name = "@Income";
+  if (digits.size() < 3) name.append(3 - digits.size(), '0');
+  return name + digits;
 }
 
 struct TextField {

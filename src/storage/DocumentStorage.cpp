@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::string_view kSignature = "NDFL";
 constexpr std::size_t kLengthWidth = 4;
+// Every stream name in use begins with it; the index holds only such values.
+constexpr std::uint8_t kNamePrefix = '@';
 
 // Right-aligned copy into a field of width w, the rest filled; a longer text
 // gives its first w bytes; an empty text leaves the field as it was.
@@ -103,8 +105,7 @@ void mTDocumentStorage::Reset() {
   position_ = 0;
   opened_ = false;
   created_ = false;
-  indexed_ = false;
-  streams_.clear();
+  ForgetIndex();
 }
 
 void mTDocumentStorage::CreateStorage(const std::string& name) {
@@ -156,25 +157,55 @@ void mTDocumentStorage::BuildIndex() {
           size_ - pos - kLengthWidth < n)
         throw mEBadStorage(storage_msg::kBadFormat, 213);
       pos += kLengthWidth + n;
-      // The first value with that text wins; later ones are ignored.
-      streams_.emplace(std::string_view(reinterpret_cast<const char*>(p + kLengthWidth), n), pos);
+      // Only values that can be names in use go into the index; the first
+      // value with that text wins, later ones are ignored.
+      if (n > 0 && p[kLengthWidth] == kNamePrefix) {
+        std::string_view name(reinterpret_cast<const char*>(p + kLengthWidth), n);
+        if (byName_.emplace(name, streams_.size()).second) streams_.push_back({name, pos});
+      }
     }
   } catch (const std::bad_alloc&) {
-    streams_.clear();
+    ForgetIndex();
     throw mEMemoryAllocate(storage_msg::kNoMemory, 214);
   } catch (...) {
-    streams_.clear();
+    ForgetIndex();
     throw;
   }
   indexed_ = true;
 }
 
+void mTDocumentStorage::ForgetIndex() noexcept {
+  indexed_ = false;
+  streams_.clear();
+  byName_.clear();
+  next_ = 0;
+}
+
 void mTDocumentStorage::OpenStream(std::string_view name) {
   if (!opened_) throw mEObjectAccess(storage_msg::kNotInitialised, 211);
-  if (!indexed_) BuildIndex();
-  auto it = streams_.find(name);
-  if (it == streams_.end()) throw mEOpenStream(storage_msg::kNoStream, 210);
-  position_ = it->second;
+  if (!indexed_) BuildIndex();  // also checks every length field once
+  if (!name.empty() && name.front() == kNamePrefix) {
+    std::size_t i = next_;
+    if (i >= streams_.size() || streams_[i].name != name) {
+      auto it = byName_.find(name);
+      if (it == byName_.end()) throw mEOpenStream(storage_msg::kNoStream, 210);
+      i = it->second;
+    }
+    position_ = streams_[i].after;
+    next_ = i + 1;
+    return;
+  }
+  // Any other name: the same walk, done for this one name.
+  for (std::uint64_t pos = kHeaderSize; pos < size_;) {
+    const std::uint8_t* p = base_ + pos;
+    std::size_t n = LengthField(p);
+    pos += kLengthWidth + n;
+    if (std::string_view(reinterpret_cast<const char*>(p + kLengthWidth), n) == name) {
+      position_ = pos;
+      return;
+    }
+  }
+  throw mEOpenStream(storage_msg::kNoStream, 210);
 }
 
 std::string_view mTDocumentStorage::ReadValue(const Codes& codes) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "model/Money.h"
 
@@ -55,6 +56,7 @@ private:
   void WriteValue(std::string_view text, std::uint16_t readOnlyCode, std::uint16_t notOpenedCode,
                   std::uint16_t tooLongCode, std::uint16_t pastEndCode, bool readOnlyFirst);
   void BuildIndex();
+  void ForgetIndex() noexcept;
 
   mTFileLoader* loader_;
   std::uint8_t* base_ = nullptr;
@@ -65,7 +67,16 @@ private:
   bool opened_ = false;
   bool created_ = false;
   bool indexed_ = false;
-  std::unordered_map<std::string_view, std::uint64_t> streams_;  // name -> offset after it
+  struct Stream {
+    std::string_view name;  // inside the mapping
+    std::uint64_t after;    // offset of its first value
+  };
+  // First occurrences of "@" names, in file order, and where each one sits in
+  // that list. Streams are mostly opened in file order, so the one after the
+  // last opened is tried before the hash.
+  std::vector<Stream> streams_;
+  std::unordered_map<std::string_view, std::size_t> byName_;
+  std::size_t next_ = 0;
 };
 
 // Decimal number texts of the container; EConvertError when the text is not

@@ -1,0 +1,104 @@
+// Saving and loading declarations of growing size. Each case reports the
+// file's bytes per second; the time must grow linearly with the number of
+// incomes (compare 6000 with 60000).
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "model/DeclClass.h"
+#include "storage/FileLoader.h"
+
+namespace {
+
+class TempFolder {
+public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavelia-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string File(const char* name) const { return (path_ / name).string(); }
+
+private:
+  std::filesystem::path path_;
+};
+
+// Entries look like typed ones: a code, a name of some length, amounts with kopecks.
+void Fill(TDeclClass& d, int incomes) {
+  d.Person.Info.Surname = "Ivanov";
+  d.Person.Info.FirstName = "Ivan";
+  d.Person.Address.ForeignAddress = "Berlin, Hauptstrasse 1";
+  for (int i = 0; i < incomes; ++i) {
+    auto e = std::make_unique<TPercent>();
+    e->Code = 1010 + i % 50;
+    e->SourceName = "Source of income number " + std::to_string(i);
+    e->Amount = Money::FromUnits(1234567 + i * 10000LL);
+    e->TaxWithheld = Money::FromUnits(370370 + i);
+    e->TaxableAmount = e->Amount;
+    if (i % 3 == 0) {
+      e->Rate = Money::FromRoubles(30);
+      d.Incomes30.push_back(std::move(e));
+    } else {
+      e->Rate = Money::FromRoubles(10);
+      d.IncomesSpecial.push_back(std::move(e));
+    }
+  }
+}
+
+void BM_SaveToFile(benchmark::State& state) {
+  TempFolder folder;
+  TDeclClass d;
+  Fill(d, static_cast<int>(state.range(0)));
+  const std::string path = folder.File("bench.nrd");
+  for (auto _ : state) d.SaveToFile(path);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.StoredSize()));
+}
+
+// The container alone, into a file already mapped at its size: no flush, no rename.
+void BM_WriteToStorage(benchmark::State& state) {
+  TempFolder folder;
+  TDeclClass d;
+  Fill(d, static_cast<int>(state.range(0)));
+  mTFileLoader loader(folder.File("bench.nrd"), d.StoredSize(), false);
+  for (auto _ : state) d.WriteToStorage(loader);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.StoredSize()));
+}
+
+void BM_LoadFromFile(benchmark::State& state) {
+  TempFolder folder;
+  const std::string path = folder.File("bench.nrd");
+  std::uint64_t size = 0;
+  {
+    TDeclClass d;
+    Fill(d, static_cast<int>(state.range(0)));
+    d.SaveToFile(path);
+    size = d.StoredSize();
+  }
+  for (auto _ : state) {
+    TDeclClass d;
+    d.LoadFromFile(path);
+    benchmark::DoNotOptimize(d.Incomes30.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int n : {10, 1000, 6000, 10000, 60000}) b->Arg(n);
+  b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_SaveToFile)->Apply(Sizes);
+BENCHMARK(BM_WriteToStorage)->Apply(Sizes);
+BENCHMARK(BM_LoadFromFile)->Apply(Sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
