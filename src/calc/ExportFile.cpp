@@ -243,6 +243,12 @@ std::vector<std::string> BuildExportLines(const TDeclClass& decl, const TDateTim
   add(kDocMark);
   add(kFileEnd);
 
+  // A line break inside a value (only a crafted declaration file has one)
+  // would split its line and could smuggle in keys of its own.
+  for (std::string& line : lines)
+    for (char& c : line)
+      if (static_cast<unsigned char>(c) < ' ') c = ' ';
+
   // The report's own lines: from "ПризФОтч:1" on, block ends left out, and
   // neither the document end nor the file end.
   long count = -2;

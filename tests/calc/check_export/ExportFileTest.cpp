@@ -352,6 +352,18 @@ TEST(ExportLines, FullName) {
   }
 }
 
+TEST(ExportLines, LineBreaksInsideValuesCannotAddLines) {
+  TDeclClass d;
+  d.Person.Info.Surname = Cp("Иванов\r\nИННФЛ:999");
+  d.Person.Address.ForeignAddress = "Paris\nx";
+  Add30(d, "Source\r\n###", 1010, "100", "30");
+  const auto lines = Lines(d);
+  EXPECT_THAT(lines, Contains("ФИО:ИВАНОВ  ИННФЛ:999,,"));
+  EXPECT_THAT(lines, Contains("АдрИн:PARIS X"));
+  EXPECT_THAT(lines, Contains("ДохНалНр:SOURCE  ###,1010,100.00,30"));
+  EXPECT_EQ(WithKey(lines, "ИННФЛ:").size(), 1u);
+}
+
 TEST(ExportLines, ForeignAddressKeepsItsCommasAndBlanks) {
   TDeclClass d;
   d.Person.Address.ForeignAddress = Cp(" ул. Шевченко, 5, Киев ");
