@@ -1,0 +1,356 @@
+#include "cli/Cli.h"
+
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <optional>
+#include <span>
+#include <string>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTime>
+
+#include "calc/DeclCheck.h"
+#include "calc/ExportFile.h"
+#include "calc/MyRound1.h"
+#include "cli/DeclJson.h"
+#include "model/Date.h"
+#include "model/DeclClass.h"
+#include "model/Money.h"
+#include "storage/StorageErrors.h"
+
+namespace cli {
+namespace {
+
+// ---- output ---------------------------------------------------------------
+
+void Write(std::FILE* to, const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), to);
+}
+
+void Out(const QString& line) { Write(stdout, line + '\n'); }
+void Err(const QString& line) { Write(stderr, line + '\n'); }
+
+// A message of core (UTF-8). Some storage messages break their line with a
+// bare carriage return, which a terminal would print over the first half.
+void ErrMessage(const char* utf8) {
+  QString text = QString::fromUtf8(utf8);
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace('\r', '\n');
+  Err(text);
+}
+
+std::string FileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString FromFileName(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+
+// ---- options and commands -------------------------------------------------
+
+struct TOption {
+  const char* Name;
+  const char* ValueName;
+  const char* Description;
+};
+
+constexpr TOption kToday{"today", "ДД.ММ.ГГГГ", "дата, с которой сравнивается проверка (по умолчанию — часы компьютера)"};
+constexpr TOption kDir{"dir", "DIR", "папка для файла выгрузки (по умолчанию — папка программы)"};
+constexpr TOption kNow{"now", "\"ДД.ММ.ГГГГ ЧЧ:ММ:СС\"", "момент выгрузки (по умолчанию — часы компьютера)"};
+
+struct TCommand;
+using TRunner = int (*)(const TCommand&, const QStringList& files, const QCommandLineParser& parser);
+
+struct TCommand {
+  const char* Name;
+  const char* Synopsis;  // the arguments after the name
+  const char* Summary;
+  std::span<const TOption* const> Options;
+  qsizetype Files;  // positional arguments, exactly
+  TRunner Runner;
+};
+
+int RunDump(const TCommand&, const QStringList& files, const QCommandLineParser&);
+int RunBuild(const TCommand&, const QStringList& files, const QCommandLineParser&);
+int RunCheck(const TCommand&, const QStringList& files, const QCommandLineParser&);
+int RunTotals(const TCommand&, const QStringList& files, const QCommandLineParser&);
+int RunExport(const TCommand&, const QStringList& files, const QCommandLineParser&);
+
+constexpr const TOption* kCheckOptions[] = {&kToday};
+constexpr const TOption* kExportOptions[] = {&kDir, &kNow};
+
+constexpr TCommand kCommands[] = {
+    {"dump", "FILE.nrd", "декларация в виде JSON на стандартный вывод", {}, 1, RunDump},
+    {"build", "INPUT.json OUTPUT.nrd", "записывает файл декларации по описанию в JSON", {}, 2, RunBuild},
+    {"check", "FILE.nrd [--today ДД.ММ.ГГГГ]", "проверяет декларацию и выводит строки окна проверки", kCheckOptions, 1,
+     RunCheck},
+    {"totals", "FILE.nrd", "итоговые суммы декларации и показатели бланка, по строке «имя=значение»", {}, 1,
+     RunTotals},
+    {"export", "FILE.nrd [--dir DIR] [--now \"ДД.ММ.ГГГГ ЧЧ:ММ:СС\"]",
+     "проверяет декларацию и, если проверка пройдена, записывает файл выгрузки и выводит его полное имя",
+     kExportOptions, 1, RunExport},
+};
+
+QString Usage() {
+  QString u = QStringLiteral("Использование: tavelia-cli КОМАНДА АРГУМЕНТЫ\n\nКоманды:\n");
+  for (const TCommand& c : kCommands)
+    u += QStringLiteral("  tavelia-cli %1 %2\n      %3\n")
+             .arg(QString::fromUtf8(c.Name), QString::fromUtf8(c.Synopsis), QString::fromUtf8(c.Summary));
+  u += QStringLiteral(
+      "\nПодробнее о команде: tavelia-cli КОМАНДА --help\n"
+      "\nКоды завершения: 0 — выполнено; 1 — декларация не прошла проверку или итоговые суммы\n"
+      "превышают допустимые; 2 — ошибка в командной строке или файл не удаётся прочитать или записать.\n");
+  return u;
+}
+
+QString CommandUsage(const TCommand& c) {
+  QString u = QStringLiteral("Использование: tavelia-cli %1 %2\n%3\n")
+                  .arg(QString::fromUtf8(c.Name), QString::fromUtf8(c.Synopsis), QString::fromUtf8(c.Summary));
+  if (!c.Options.empty()) u += QStringLiteral("\nПараметры:\n");
+  for (const TOption* o : c.Options)
+    u += QStringLiteral("  --%1 %2\n      %3\n")
+             .arg(QString::fromUtf8(o->Name), QString::fromUtf8(o->ValueName), QString::fromUtf8(o->Description));
+  return u;
+}
+
+int UsageError(const QString& message, const QString& usage) {
+  Err(message);
+  Err(QString());
+  Write(stderr, usage);
+  return kExitError;
+}
+
+// ---- shared steps -----------------------------------------------------------
+
+// Loads the declaration and reports a failure as the main window's Open does.
+bool Load(const QString& path, TDeclClass& decl) {
+  // The storage layer creates a missing file before it finds it empty; reading
+  // a declaration from the command line must not leave such a file behind.
+  if (!QFileInfo::exists(path)) {
+    Err(QStringLiteral("Недостаточно ресурсов для программы."));
+    Err(QStringLiteral("Файл не найден: %1").arg(path));
+    return false;
+  }
+  try {
+    decl.LoadFromFile(FileName(path));
+    return true;
+  } catch (const mEBadStorage& e) {
+    Err(QStringLiteral("Неправильный формат файла декларации, возможно он поврежден."));
+    ErrMessage(e.what());
+  } catch (const mEMemoryAllocate& e) {
+    Err(QStringLiteral("Недостаточно ресурсов для программы."));
+    ErrMessage(e.what());
+  } catch (const std::bad_alloc&) {
+    Err(QStringLiteral("Недостаточно ресурсов для программы."));
+  } catch (const std::exception& e) {
+    ErrMessage(e.what());
+  }
+  return false;
+}
+
+TDate Today() {
+  const QDate d = QDate::currentDate();
+  return TDate{d.year(), d.month(), d.day()};
+}
+
+TDateTime Now() {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QTime t = now.time();
+  return TDateTime{TDate{now.date().year(), now.date().month(), now.date().day()}, t.hour(), t.minute(), t.second()};
+}
+
+void PrintCheck(void (*print)(const QString&), const TCheckCommandResult& result) {
+  for (const std::string& line : result.Check.Lines) print(QString::fromStdString(line));
+  if (result.Overflow) print(QString::fromUtf8(kOverflowMessage));
+}
+
+// ---- commands ---------------------------------------------------------------
+
+int RunDump(const TCommand&, const QStringList& files, const QCommandLineParser&) {
+  TDeclClass decl;
+  if (!Load(files[0], decl)) return kExitError;
+  Write(stdout, QString::fromUtf8(QJsonDocument(decljson::ToJson(decl)).toJson(QJsonDocument::Indented)));
+  return kExitDone;
+}
+
+int RunBuild(const TCommand&, const QStringList& files, const QCommandLineParser&) {
+  const QFileInfo info(files[0]);
+  QFile input(files[0]);
+  if (!info.exists()) {
+    Err(QStringLiteral("Файл не найден: %1").arg(files[0]));
+    return kExitError;
+  }
+  if (info.isDir() || !input.open(QIODevice::ReadOnly)) {
+    Err(QStringLiteral("Невозможно открыть файл: %1").arg(files[0]));
+    return kExitError;
+  }
+  const QByteArray text = input.readAll();
+  if (input.error() != QFileDevice::NoError) {
+    Err(QStringLiteral("Невозможно прочитать файл: %1").arg(files[0]));
+    return kExitError;
+  }
+  TDeclClass decl;
+  try {
+    decljson::FromJsonText(text, decl);
+  } catch (const decljson::EJsonInput& e) {
+    Err(QStringLiteral("%1: %2").arg(files[0], QString::fromUtf8(e.what())));
+    return kExitError;
+  }
+  try {
+    decl.SaveToFile(FileName(files[1]));
+  } catch (const std::bad_alloc&) {
+    Err(QStringLiteral("Недостаточно ресурсов для программы."));
+    return kExitError;
+  } catch (const std::exception& e) {
+    ErrMessage(e.what());
+    return kExitError;
+  }
+  return kExitDone;
+}
+
+// A date option, or today's date when it is absent; nullopt after reporting a bad one.
+std::optional<TDate> TodayOption(const TCommand& c, const QCommandLineParser& parser) {
+  if (!parser.isSet(kToday.Name)) return Today();
+  const QString text = parser.value(kToday.Name);
+  if (auto d = ParseDate(text.toStdString())) return d;
+  UsageError(QStringLiteral("Неверная дата --today \"%1\": ожидается ДД.ММ.ГГГГ").arg(text), CommandUsage(c));
+  return std::nullopt;
+}
+
+int RunCheck(const TCommand& c, const QStringList& files, const QCommandLineParser& parser) {
+  const auto today = TodayOption(c, parser);
+  if (!today) return kExitError;
+  TDeclClass decl;
+  if (!Load(files[0], decl)) return kExitError;
+  const TCheckCommandResult result = RunCheckCommand(decl, *today);
+  PrintCheck(Out, result);
+  return decl.CheckPassed ? kExitDone : kExitFailed;
+}
+
+int RunTotals(const TCommand&, const QStringList& files, const QCommandLineParser&) {
+  TDeclClass decl;
+  if (!Load(files[0], decl)) return kExitError;
+  const bool withinLimits = ComputeTotals(decl);
+  const TFormFigures f = FormFigures(decl);
+  auto money = [](const char* name, Money m) { Out(QStringLiteral("%1=%2").arg(QLatin1String(name), QString::fromStdString(m.ToString()))); };
+  auto whole = [](const char* name, std::int64_t v) { Out(QStringLiteral("%1=%2").arg(QLatin1String(name)).arg(v)); };
+  money("TaxTotal", decl.TaxTotal);
+  money("TaxPaidTotal", decl.TaxPaidTotal);
+  money("TaxToRefund", decl.TaxToRefund);
+  money("TaxToPay", decl.TaxToPay);
+  whole("SheetCount", decl.SheetCount);
+  Out(withinLimits ? QStringLiteral("Overflow=false") : QStringLiteral("Overflow=true"));
+  money("Item1_1", f.Item1_1);
+  whole("Item1_2", f.Item1_2);
+  whole("Item3", f.Item3);
+  whole("Item4_1", f.Item4_1);
+  whole("Item4_2", f.Item4_2);
+  whole("Item4_3", f.Item4_3);
+  whole("Item4_4", f.Item4_4);
+  money("Item5_1", f.Item5_1);
+  whole("Item5_2", f.Item5_2);
+  return withinLimits ? kExitDone : kExitFailed;
+}
+
+int RunExport(const TCommand& c, const QStringList& files, const QCommandLineParser& parser) {
+  TDateTime now = Now();
+  if (parser.isSet(kNow.Name)) {
+    const QString text = parser.value(kNow.Name);
+    auto parsed = ParseDateTime(text.toStdString());
+    if (!parsed)
+      return UsageError(QStringLiteral("Неверный момент --now \"%1\": ожидается \"ДД.ММ.ГГГГ ЧЧ:ММ:СС\"").arg(text),
+                        CommandUsage(c));
+    now = *parsed;
+  }
+  // The window writes beside the program; so does the command without --dir.
+  const QString folder = QDir(parser.isSet(kDir.Name) ? parser.value(kDir.Name)
+                                                      : QCoreApplication::applicationDirPath())
+                             .absolutePath();
+  TDeclClass decl;
+  if (!Load(files[0], decl)) return kExitError;
+  const TCheckCommandResult result = RunCheckCommand(decl, now.Date);
+  if (!decl.CheckPassed) {
+    PrintCheck(Err, result);
+    return kExitFailed;
+  }
+  try {
+    Out(FromFileName(WriteExportFile(decl, FileName(folder), now)));
+  } catch (const std::bad_alloc&) {
+    Err(QStringLiteral("Недостаточно ресурсов для программы."));
+    return kExitError;
+  } catch (const std::exception& e) {
+    ErrMessage(e.what());
+    return kExitError;
+  }
+  return kExitDone;
+}
+
+const TCommand* Find(const QString& name) {
+  for (const TCommand& c : kCommands)
+    if (name == QLatin1String(c.Name)) return &c;
+  return nullptr;
+}
+
+int Dispatch(const QStringList& args) {
+  if (args.size() < 2) return UsageError(QStringLiteral("Не указана команда."), Usage());
+  const QString name = args[1];
+  if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+    Write(stdout, Usage());
+    return kExitDone;
+  }
+  const TCommand* command = Find(name);
+  if (!command) return UsageError(QStringLiteral("Неизвестная команда: %1").arg(name), Usage());
+
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+  parser.addOption(help);
+  for (const TOption* o : command->Options)
+    parser.addOption(QCommandLineOption(QString::fromUtf8(o->Name), QString(), QString::fromUtf8(o->ValueName)));
+  // The parser skips the first element as the program's name; here that is the command.
+  if (!parser.parse(args.mid(1))) {
+    const QStringList unknown = parser.unknownOptionNames();
+    const QString message = unknown.isEmpty()
+                                ? QStringLiteral("Ошибка в параметрах команды %1 (%2)").arg(name, parser.errorText())
+                                : QStringLiteral("Неизвестный параметр: %1").arg(unknown.join(QStringLiteral(", ")));
+    return UsageError(message, CommandUsage(*command));
+  }
+  if (parser.isSet(help)) {
+    Write(stdout, CommandUsage(*command));
+    return kExitDone;
+  }
+  const QStringList files = parser.positionalArguments();
+  if (files.size() != command->Files)
+    return UsageError(files.size() < command->Files ? QStringLiteral("Не хватает аргументов команды %1.").arg(name)
+                                                    : QStringLiteral("Лишние аргументы команды %1.").arg(name),
+                      CommandUsage(*command));
+  return command->Runner(*command, files, parser);
+}
+
+}  // namespace
+
+int Run(const QStringList& args) {
+  int code;
+  try {
+    code = Dispatch(args);
+  } catch (const std::bad_alloc&) {
+    Err(QStringLiteral("Недостаточно ресурсов для программы."));
+    code = kExitError;
+  } catch (const std::exception& e) {
+    ErrMessage(e.what());
+    code = kExitError;
+  }
+  // Output that did not reach its file (a full disk, a closed pipe) is a failed write.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Err(QStringLiteral("Не удаётся записать стандартный вывод."));
+    code = kExitError;
+  }
+  return code;
+}
+
+}  // namespace cli

@@ -1,0 +1,18 @@
+#pragma once
+#include <QStringList>
+
+namespace cli {
+
+// Exit codes of tavelia-cli.
+enum ExitCode : int {
+  kExitDone = 0,
+  kExitFailed = 1,  // the declaration fails the check or its totals are out of range
+  kExitError = 2,   // usage error, or a file that cannot be read or written
+};
+
+// Runs one command; args as QCoreApplication::arguments() gives them (the
+// program first). Writes its output to standard output and its messages to
+// standard error, both UTF-8.
+int Run(const QStringList& args);
+
+}  // namespace cli

@@ -1,0 +1,267 @@
+#include "cli/DeclJson.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QString>
+
+#include "model/Codepage.h"
+#include "model/Money.h"
+
+namespace decljson {
+namespace {
+
+// One text field of a taxpayer record.
+template <class Record>
+struct TextKey {
+  const char* Name;
+  std::string Record::*Field;
+};
+
+constexpr TextKey<TPersonInfo> kInfoKeys[] = {
+    {"Surname", &TPersonInfo::Surname},       {"FirstName", &TPersonInfo::FirstName},
+    {"Patronymic", &TPersonInfo::Patronymic}, {"INN", &TPersonInfo::INN},
+    {"BirthDate", &TPersonInfo::BirthDate},
+};
+constexpr TextKey<TPersonDoc> kDocKeys[] = {
+    {"DocCode", &TPersonDoc::DocCode},
+    {"DocName", &TPersonDoc::DocName},
+    {"DocSeriesNumber", &TPersonDoc::DocSeriesNumber},
+    {"DocNumber", &TPersonDoc::DocNumber},
+    {"DocIssueDate", &TPersonDoc::DocIssueDate},
+};
+constexpr TextKey<TPersonAddress> kAddressKeys[] = {
+    {"ForeignAddress", &TPersonAddress::ForeignAddress},
+    {"PostIndex", &TPersonAddress::PostIndex},
+    {"RegionCode", &TPersonAddress::RegionCode},
+    {"District", &TPersonAddress::District},
+    {"City", &TPersonAddress::City},
+    {"Settlement", &TPersonAddress::Settlement},
+    {"Street", &TPersonAddress::Street},
+    {"House", &TPersonAddress::House},
+    {"Building", &TPersonAddress::Building},
+    {"Flat", &TPersonAddress::Flat},
+};
+constexpr TextKey<TPersonPhone> kPhoneKeys[] = {
+    {"PhoneCode", &TPersonPhone::PhoneCode},
+    {"PhoneNumber", &TPersonPhone::PhoneNumber},
+};
+
+constexpr const char* kPersonKeys[] = {"Info", "Doc", "Address", "HomePhone", "WorkPhone"};
+constexpr const char* kIncomeKeys[] = {"Code", "SourceName", "Amount", "TaxWithheld", "Rate", "TaxableAmount"};
+constexpr const char* kDeclKeys[] = {"Person",    "AdvanceTax", "ExpectedIncome", "InspectionCode",
+                                     "ExpenseDocSheets", "SubmitWay", "Sex", "AddressKind",
+                                     "Incomes30", "IncomesSpecial"};
+
+const Money kRate30 = Money::FromUnits(30 * Money::kScale);
+
+// ---- declaration to JSON -------------------------------------------------
+
+QString Text(const std::string& cp1251) { return QString::fromStdString(codepage::Cp1251ToUtf8(cp1251)); }
+QString Amount(Money m) { return QString::fromStdString(m.ToString()); }
+
+template <class Record, std::size_t N>
+QJsonObject RecordToJson(const Record& record, const TextKey<Record> (&keys)[N]) {
+  QJsonObject o;
+  for (const auto& k : keys) o.insert(QLatin1String(k.Name), Text(record.*k.Field));
+  return o;
+}
+
+QJsonArray IncomesToJson(const TIncomeList& list) {
+  QJsonArray a;
+  for (const auto& p : list) {
+    QJsonObject o;
+    o.insert("Code", static_cast<qint64>(p->Code));
+    o.insert("SourceName", Text(p->SourceName));
+    o.insert("Amount", Amount(p->Amount));
+    o.insert("TaxWithheld", Amount(p->TaxWithheld));
+    o.insert("Rate", Amount(p->Rate));
+    o.insert("TaxableAmount", Amount(p->TaxableAmount));
+    a.append(o);
+  }
+  return a;
+}
+
+// ---- JSON to declaration -------------------------------------------------
+
+QString Join(const QString& path, const char* key) {
+  return path.isEmpty() ? QString::fromLatin1(key) : path + '.' + QLatin1String(key);
+}
+
+[[noreturn]] void Fail(const QString& path, const QString& what) {
+  throw EJsonInput(QStringLiteral("Ключ «%1»: %2").arg(path, what).toStdString());
+}
+
+// Refuses every key that is not in the list.
+void OnlyKeys(const QJsonObject& o, const QString& path, std::span<const char* const> allowed) {
+  for (auto it = o.begin(); it != o.end(); ++it) {
+    bool known = false;
+    for (const char* a : allowed) known = known || it.key() == QLatin1String(a);
+    if (!known) {
+      QString full = path.isEmpty() ? it.key() : path + '.' + it.key();
+      throw EJsonInput(QStringLiteral("Неизвестный ключ «%1»").arg(full).toStdString());
+    }
+  }
+}
+
+QJsonObject ObjectAt(const QJsonValue& v, const QString& path) {
+  if (!v.isObject()) Fail(path, QStringLiteral("ожидается объект"));
+  return v.toObject();
+}
+
+// A text of the declaration: a JSON string that Windows-1251 can hold.
+std::string TextAt(const QJsonValue& v, const QString& path) {
+  if (!v.isString()) Fail(path, QStringLiteral("ожидается строка"));
+  const QString s = v.toString();
+  for (QChar c : s) {
+    // Surrogates stand for characters beyond 1251 (or are broken halves).
+    if (c.isSurrogate()) Fail(path, QStringLiteral("в тексте есть символ, которого нет в кодировке Windows-1251"));
+    // The file ends a text at a zero byte, so it could not come back.
+    if (c.unicode() == 0) Fail(path, QStringLiteral("в тексте есть нулевой символ"));
+  }
+  auto cp1251 = codepage::Utf8ToCp1251(s.toStdString());
+  if (!cp1251) Fail(path, QStringLiteral("в тексте есть символ, которого нет в кодировке Windows-1251"));
+  return *cp1251;
+}
+
+// An amount: a JSON string "-digits.dddd" with at most four decimals (the
+// unit is 1/10000 rouble, so nothing is rounded on the way in).
+Money AmountAt(const QJsonValue& v, const QString& path) {
+  if (!v.isString()) Fail(path, QStringLiteral("ожидается сумма в виде строки, например \"1000.05\""));
+  const std::string s = v.toString().toStdString();
+  std::size_t i = s.size() > 0 && s[0] == '-' ? 1 : 0;
+  std::size_t digits = 0, decimals = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  bool point = i < s.size() && s[i] == '.';
+  if (point)
+    for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) ++decimals;
+  const QString quoted = QLatin1Char('"') + v.toString() + QLatin1Char('"');
+  if (i != s.size() || digits == 0 || (point && decimals == 0) || decimals > 4)
+    Fail(path, QStringLiteral("неверная сумма %1 (ожидаются цифры, точка и не более четырёх знаков после неё, "
+                              "например \"1000.05\")").arg(quoted));
+  auto m = Money::Parse(s);
+  if (!m) Fail(path, QStringLiteral("сумма %1 вне допустимого диапазона").arg(quoted));
+  return *m;
+}
+
+// A whole JSON number within [lo, hi].
+std::int64_t IntegerAt(const QJsonValue& v, const QString& path, std::int64_t lo, std::int64_t hi) {
+  const QString range = QStringLiteral("ожидается целое число от %1 до %2").arg(lo).arg(hi);
+  if (!v.isDouble()) Fail(path, range);
+  const double d = v.toDouble();
+  // Both bounds are exact doubles; NaN fails the comparisons.
+  if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi)) || d != std::trunc(d)) Fail(path, range);
+  return static_cast<std::int64_t>(d);
+}
+
+std::uint16_t WordAt(const QJsonValue& v, const QString& path) {
+  return static_cast<std::uint16_t>(IntegerAt(v, path, 0, std::numeric_limits<std::uint16_t>::max()));
+}
+
+template <class Record, std::size_t N>
+void RecordFromJson(const QJsonValue& v, const QString& path, const TextKey<Record> (&keys)[N], Record& record) {
+  const QJsonObject o = ObjectAt(v, path);
+  const char* names[N];
+  for (std::size_t i = 0; i < N; ++i) names[i] = keys[i].Name;
+  OnlyKeys(o, path, names);
+  for (const auto& k : keys) {
+    if (o.contains(QLatin1String(k.Name))) record.*k.Field = TextAt(o[QLatin1String(k.Name)], Join(path, k.Name));
+  }
+}
+
+void PersonFromJson(const QJsonValue& v, const QString& path, TPerson& person) {
+  const QJsonObject o = ObjectAt(v, path);
+  OnlyKeys(o, path, kPersonKeys);
+  if (o.contains("Info")) RecordFromJson(o["Info"], Join(path, "Info"), kInfoKeys, person.Info);
+  if (o.contains("Doc")) RecordFromJson(o["Doc"], Join(path, "Doc"), kDocKeys, person.Doc);
+  if (o.contains("Address")) RecordFromJson(o["Address"], Join(path, "Address"), kAddressKeys, person.Address);
+  if (o.contains("HomePhone")) RecordFromJson(o["HomePhone"], Join(path, "HomePhone"), kPhoneKeys, person.HomePhone);
+  if (o.contains("WorkPhone")) RecordFromJson(o["WorkPhone"], Join(path, "WorkPhone"), kPhoneKeys, person.WorkPhone);
+}
+
+// is30: the 30 % list, whose entries are taxed at 30 whatever else they say;
+// there a missing rate is 30 and any other rate is refused, so that the entry
+// does not leave the list on the next load.
+void IncomesFromJson(const QJsonValue& v, const QString& path, bool is30, TIncomeList& list) {
+  if (!v.isArray()) Fail(path, QStringLiteral("ожидается массив"));
+  const QJsonArray a = v.toArray();
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    const QString at = QStringLiteral("%1[%2]").arg(path).arg(i);
+    const QJsonObject o = ObjectAt(a[i], at);
+    OnlyKeys(o, at, kIncomeKeys);
+    auto entry = std::make_unique<TPercent>();
+    if (is30) entry->Rate = kRate30;
+    if (o.contains("Code"))
+      entry->Code = static_cast<std::int32_t>(IntegerAt(o["Code"], Join(at, "Code"),
+                                                        std::numeric_limits<std::int32_t>::min(),
+                                                        std::numeric_limits<std::int32_t>::max()));
+    if (o.contains("SourceName")) entry->SourceName = TextAt(o["SourceName"], Join(at, "SourceName"));
+    if (o.contains("Amount")) entry->Amount = AmountAt(o["Amount"], Join(at, "Amount"));
+    if (o.contains("TaxWithheld")) entry->TaxWithheld = AmountAt(o["TaxWithheld"], Join(at, "TaxWithheld"));
+    if (o.contains("Rate")) {
+      entry->Rate = AmountAt(o["Rate"], Join(at, "Rate"));
+      if (is30 && entry->Rate != kRate30)
+        Fail(Join(at, "Rate"), QStringLiteral("в списке доходов по ставке 30 % ставка должна быть \"30\""));
+    }
+    if (o.contains("TaxableAmount")) entry->TaxableAmount = AmountAt(o["TaxableAmount"], Join(at, "TaxableAmount"));
+    list.push_back(std::move(entry));
+  }
+}
+
+}  // namespace
+
+QJsonObject ToJson(const TDeclClass& decl) {
+  QJsonObject person;
+  person.insert("Info", RecordToJson(decl.Person.Info, kInfoKeys));
+  person.insert("Doc", RecordToJson(decl.Person.Doc, kDocKeys));
+  person.insert("Address", RecordToJson(decl.Person.Address, kAddressKeys));
+  person.insert("HomePhone", RecordToJson(decl.Person.HomePhone, kPhoneKeys));
+  person.insert("WorkPhone", RecordToJson(decl.Person.WorkPhone, kPhoneKeys));
+
+  QJsonObject o;
+  o.insert("Person", person);
+  o.insert("AdvanceTax", Amount(decl.AdvanceTax));
+  o.insert("ExpectedIncome", Amount(decl.ExpectedIncome));
+  o.insert("InspectionCode", Text(decl.InspectionCode));
+  o.insert("ExpenseDocSheets", Text(decl.ExpenseDocSheets));
+  o.insert("SubmitWay", decl.SubmitWay);
+  o.insert("Sex", decl.Sex);
+  o.insert("AddressKind", decl.AddressKind);
+  o.insert("Incomes30", IncomesToJson(decl.Incomes30));
+  o.insert("IncomesSpecial", IncomesToJson(decl.IncomesSpecial));
+  return o;
+}
+
+void FromJson(const QJsonObject& o, TDeclClass& decl) {
+  OnlyKeys(o, QString(), kDeclKeys);
+  if (o.contains("Person")) PersonFromJson(o["Person"], "Person", decl.Person);
+  if (o.contains("AdvanceTax")) decl.AdvanceTax = AmountAt(o["AdvanceTax"], "AdvanceTax");
+  if (o.contains("ExpectedIncome")) decl.ExpectedIncome = AmountAt(o["ExpectedIncome"], "ExpectedIncome");
+  if (o.contains("InspectionCode")) decl.InspectionCode = TextAt(o["InspectionCode"], "InspectionCode");
+  if (o.contains("ExpenseDocSheets")) decl.ExpenseDocSheets = TextAt(o["ExpenseDocSheets"], "ExpenseDocSheets");
+  if (o.contains("SubmitWay")) decl.SubmitWay = WordAt(o["SubmitWay"], "SubmitWay");
+  if (o.contains("Sex")) decl.Sex = WordAt(o["Sex"], "Sex");
+  if (o.contains("AddressKind")) decl.AddressKind = WordAt(o["AddressKind"], "AddressKind");
+  if (o.contains("Incomes30")) IncomesFromJson(o["Incomes30"], "Incomes30", true, decl.Incomes30);
+  if (o.contains("IncomesSpecial")) IncomesFromJson(o["IncomesSpecial"], "IncomesSpecial", false, decl.IncomesSpecial);
+}
+
+void FromJsonText(const QByteArray& text, TDeclClass& decl) {
+  QByteArray body = text;
+  if (body.startsWith("\xEF\xBB\xBF")) body.remove(0, 3);
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+  if (error.error != QJsonParseError::NoError)
+    throw EJsonInput(QStringLiteral("Ошибка в JSON (байт %1): %2").arg(error.offset).arg(error.errorString()).toStdString());
+  if (!doc.isObject()) throw EJsonInput("Декларация в JSON должна быть объектом");
+  FromJson(doc.object(), decl);
+}
+
+}  // namespace decljson

@@ -1,0 +1,31 @@
+#pragma once
+#include <stdexcept>
+
+#include <QJsonObject>
+
+#include "model/DeclClass.h"
+
+// The declaration as JSON: keys are the field names, texts UTF-8, amounts
+// strings in general format ("1000.05"), codes, choices and counts numbers.
+namespace decljson {
+
+// Input that does not describe a declaration; the message (UTF-8) names the key.
+class EJsonInput : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// Every key, the derived figures excluded (the file does not hold them).
+QJsonObject ToJson(const TDeclClass& decl);
+
+// Fills a freshly created declaration. Missing keys stay empty or 0; an
+// unknown key, a value of the wrong type, a malformed amount, a number out
+// of its field's range or a text that Windows-1251 cannot hold throws
+// EJsonInput. On a throw the declaration holds what was read before.
+void FromJson(const QJsonObject& json, TDeclClass& decl);
+
+// Parses a whole JSON document (a UTF-8 byte order mark is skipped) and fills
+// the declaration as FromJson does; a syntax error throws EJsonInput too.
+void FromJsonText(const QByteArray& text, TDeclClass& decl);
+
+}  // namespace decljson

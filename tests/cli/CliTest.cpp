@@ -1,0 +1,598 @@
+// Runs the built tavelia-cli as a user would and checks its output, its
+// messages and its exit code.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kCli = QStringLiteral(TAVELIA_CLI_PATH);
+const QString kData = QStringLiteral(TAVELIA_CLI_DATA);
+
+const QString kBadFormat = QStringLiteral("Неправильный формат файла декларации, возможно он поврежден.");
+const QString kNoResources = QStringLiteral("Недостаточно ресурсов для программы.");
+const QString kHeadingFindings = QStringLiteral("Отсутствуют значения следующих обязательных полей:");
+const QString kNoErrors = QStringLiteral("Ошибок не обнаружено");
+const QString kOverflow =
+    QStringLiteral("Итоговые суммы превышают предельнодопустимые и не могут быть корректно напечатаны");
+
+struct TRun {
+  int Code = -1;
+  QString Out;
+  QString Err;
+  QStringList OutLines() const { return Lines(Out); }
+  QStringList ErrLines() const { return Lines(Err); }
+  static QStringList Lines(const QString& text) {
+    QStringList l = text.split('\n');
+    if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
+    return l;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const TRun& r) {
+  return os << "exit " << r.Code << "\nstdout:\n" << r.Out.toStdString() << "stderr:\n" << r.Err.toStdString();
+}
+
+TRun Cli(const QStringList& args, const QString& program = kCli) {
+  QProcess p;
+  p.start(program, args);
+  TRun r;
+  if (!p.waitForStarted() || !p.waitForFinished(60000)) return r;
+  r.Code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;  // -2: it crashed
+  r.Out = QString::fromUtf8(p.readAllStandardOutput());
+  r.Err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QJsonObject ParseObject(const QByteArray& text) {
+  QJsonParseError e;
+  QJsonDocument d = QJsonDocument::fromJson(text, &e);
+  EXPECT_EQ(e.error, QJsonParseError::NoError) << e.errorString().toStdString() << "\n" << text.toStdString();
+  return d.object();
+}
+
+QJsonObject Fixture(const char* name) { return ParseObject(ReadBytes(kData + '/' + QLatin1String(name))); }
+
+// What dump gives for a declaration with nothing filled in: every key.
+QJsonObject EmptyDeclaration() {
+  return ParseObject(R"({
+    "Person": {
+      "Info": {"Surname": "", "FirstName": "", "Patronymic": "", "INN": "", "BirthDate": ""},
+      "Doc": {"DocCode": "", "DocName": "", "DocSeriesNumber": "", "DocNumber": "", "DocIssueDate": ""},
+      "Address": {"ForeignAddress": "", "PostIndex": "", "RegionCode": "", "District": "", "City": "",
+                  "Settlement": "", "Street": "", "House": "", "Building": "", "Flat": ""},
+      "HomePhone": {"PhoneCode": "", "PhoneNumber": ""}, "WorkPhone": {"PhoneCode": "", "PhoneNumber": ""}},
+    "AdvanceTax": "0", "ExpectedIncome": "0", "InspectionCode": "", "ExpenseDocSheets": "",
+    "SubmitWay": 0, "Sex": 0, "AddressKind": 0, "Incomes30": [], "IncomesSpecial": []})");
+}
+
+// Sets one nested key, e.g. Set(o, {"Person", "Info", "INN"}, "").
+void Set(QJsonObject& o, QStringList path, const QJsonValue& value) {
+  const QString key = path.takeFirst();
+  if (path.isEmpty()) {
+    o[key] = value;
+    return;
+  }
+  QJsonObject inner = o[key].toObject();
+  Set(inner, path, value);
+  o[key] = inner;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+
+  QString WriteJson(const QString& name, const QJsonObject& o) {
+    const QString path = Path(name);
+    WriteBytes(path, QJsonDocument(o).toJson());
+    return path;
+  }
+
+  // A declaration file made by build; fails the test when build does.
+  QString Build(const QJsonObject& o, const QString& name = QStringLiteral("decl.nrd")) {
+    const QString nrd = Path(name);
+    const TRun r = Cli({"build", WriteJson(name + ".json", o), nrd});
+    EXPECT_EQ(r.Code, 0) << r;
+    EXPECT_EQ(r.Err, QString()) << r;
+    return nrd;
+  }
+
+  QTemporaryDir dir_;
+};
+
+// ---- build and dump ----------------------------------------------------------
+
+struct TRoundTrip {
+  const char* Name;
+  QJsonObject Input;
+  QJsonObject Expected;  // what dump gives back
+};
+
+QJsonObject WithIncomes(QJsonArray incomes30, QJsonArray special) {
+  QJsonObject o = EmptyDeclaration();
+  o["Incomes30"] = incomes30;
+  o["IncomesSpecial"] = special;
+  return o;
+}
+
+QJsonObject Income(int code, const char* name, const char* rate, const char* amount = "1") {
+  return QJsonObject{{"Code", code},   {"SourceName", QString::fromUtf8(name)}, {"Amount", amount},
+                     {"TaxWithheld", "0"}, {"Rate", rate}, {"TaxableAmount", amount}};
+}
+
+std::vector<TRoundTrip> RoundTrips() {
+  std::vector<TRoundTrip> cases;
+  cases.push_back({"complete declaration, Cyrillic, blanks, №, «»", Fixture("complete.json"), Fixture("complete.json")});
+  cases.push_back({"declaration without INN", Fixture("petrov.json"), Fixture("petrov.json")});
+  cases.push_back({"empty object gives every key", QJsonObject(), EmptyDeclaration()});
+  {
+    QJsonObject partial{{"Person", QJsonObject{{"Info", QJsonObject{{"Surname", "Ёлкин"}}}}}, {"Sex", 1}};
+    QJsonObject expected = EmptyDeclaration();
+    Set(expected, {"Person", "Info", "Surname"}, QStringLiteral("Ёлкин"));
+    expected["Sex"] = 1;
+    cases.push_back({"missing keys are empty or 0", partial, expected});
+  }
+  {
+    // A special-rate entry of rate 30 joins the 30 % list after its entries.
+    QJsonObject in = WithIncomes({Income(1010, "А", "30")}, {Income(2000, "Б", "20"), Income(2010, "В", "30")});
+    QJsonObject out = WithIncomes({Income(1010, "А", "30"), Income(2010, "В", "30")}, {Income(2000, "Б", "20")});
+    cases.push_back({"special rate 30 moves to the 30 % list", in, out});
+  }
+  {
+    QJsonObject in = EmptyDeclaration();
+    in["Incomes30"] = QJsonArray{QJsonObject{{"Code", 1010}}};
+    cases.push_back({"30 % entry without rate", in, WithIncomes({Income(1010, "", "30", "0")}, {})});
+  }
+  {
+    QJsonObject limits = WithIncomes({Income(-2147483648, "min", "30", "-922337203685477.5808")},
+                                     {Income(2147483647, "max", "0.0001", "922337203685477.5807")});
+    limits["SubmitWay"] = 65535;
+    limits["AddressKind"] = 0;
+    limits["AdvanceTax"] = "-0.5";
+    cases.push_back({"limits of every number type", limits, limits});
+  }
+  {
+    QJsonObject controls = EmptyDeclaration();
+    Set(controls, {"Person", "Address", "ForeignAddress"}, QStringLiteral("строка 1\nстрока 2\t\"кавычки\" \\"));
+    Set(controls, {"Person", "Doc", "DocIssueDate"}, QStringLiteral("  .  .    "));
+    cases.push_back({"control characters, quotes, empty date mask", controls, controls});
+  }
+  return cases;
+}
+
+TEST_F(CliTest, BuildThenDumpGivesTheJsonBack) {
+  for (const TRoundTrip& c : RoundTrips()) {
+    SCOPED_TRACE(c.Name);
+    const QString nrd = Build(c.Input);
+    const TRun r = Cli({"dump", nrd});
+    ASSERT_EQ(r.Code, 0) << r;
+    EXPECT_EQ(r.Err, QString());
+    EXPECT_EQ(ParseObject(r.Out.toUtf8()), c.Expected) << r.Out.toStdString();
+    // dump's own output is input for build, and the next round changes nothing.
+    const QString again = Path("again.nrd");
+    const QString againJson = Path("again.json");
+    WriteBytes(againJson, r.Out.toUtf8());
+    ASSERT_EQ(Cli({"build", againJson, again}).Code, 0);
+    EXPECT_EQ(Cli({"dump", again}).Out, r.Out);
+  }
+}
+
+TEST_F(CliTest, DumpOfAHandMadeFile) {
+  // Written byte by byte in the file layout, incomes in the order 10 %, 30 %.
+  const TRun r = Cli({"dump", kData + "/petrov.nrd"});
+  ASSERT_EQ(r.Code, 0) << r;
+  EXPECT_EQ(ParseObject(r.Out.toUtf8()), Fixture("petrov.json")) << r.Out.toStdString();
+}
+
+TEST_F(CliTest, BuildWritesWhatTheProgramSaves) {
+  // A new, untouched declaration is saved in exactly 300 bytes.
+  EXPECT_EQ(ReadBytes(Build(QJsonObject())).size(), 300);
+}
+
+// ---- files that cannot be read ----------------------------------------------
+
+struct TDamage {
+  const char* Name;
+  QByteArray (*Make)(const QByteArray& good);
+  const char* FirstLine;   // the main window's message, or null for "the error's own message"
+  const char* SecondLine;  // the storage layer's message, or null
+};
+
+const TDamage kDamages[] = {
+    {"empty file", [](const QByteArray&) { return QByteArray(); },
+     "Недостаточно ресурсов для программы.", "Создаваемый фаил отображения не может быть нулевой длины."},
+    {"signature in lower case", [](const QByteArray& g) { return QByteArray("ndfl") + g.mid(4); },
+     "Неправильный формат файла декларации, возможно он поврежден.", "Ошибка в формате хранилища"},
+    {"shorter than the header", [](const QByteArray& g) { return g.left(30); },
+     "Неправильный формат файла декларации, возможно он поврежден.", "Ошибка в формате хранилища"},
+    {"cut in the middle of a value", [](const QByteArray& g) { return g.left(g.size() - 3); },
+     "Неправильный формат файла декларации, возможно он поврежден.", "Ошибка в формате хранилища"},
+    {"length field that is not a number",
+     [](const QByteArray& g) { QByteArray b = g; b.replace("0011@PersonNaim", "00x1@PersonNaim"); return b; },
+     "Неправильный формат файла декларации, возможно он поврежден.", "Ошибка в формате хранилища"},
+    {"no @Avans stream", [](const QByteArray& g) { QByteArray b = g; b.replace("0006@Avans", "0006@Avanz"); return b; },
+     "Попытка открытия несуществующего потока", nullptr},
+    {"amount that is not a number",
+     [](const QByteArray& g) { QByteArray b = g; b.replace("0006@Avans00010", "0006@Avans0001x"); return b; },
+     nullptr, nullptr},
+};
+
+TEST_F(CliTest, DamagedFilesAreRefusedWithTheStorageMessage) {
+  const QByteArray good = ReadBytes(Build(QJsonObject()));
+  ASSERT_EQ(good.size(), 300);
+  for (const TDamage& d : kDamages) {
+    SCOPED_TRACE(d.Name);
+    const QString path = Path("damaged.nrd");
+    const QByteArray bytes = d.Make(good);
+    ASSERT_NE(bytes, good);
+    WriteBytes(path, bytes);
+    for (const char* command : {"dump", "check", "totals", "export"}) {
+      SCOPED_TRACE(command);
+      QStringList args{command, path};
+      if (QString(command) == "export") args << "--dir" << dir_.path();
+      const TRun r = Cli(args);
+      EXPECT_EQ(r.Code, 2) << r;
+      EXPECT_EQ(r.Out, QString()) << r;
+      ASSERT_FALSE(r.ErrLines().isEmpty()) << r;
+      if (d.FirstLine) {
+        EXPECT_EQ(r.ErrLines()[0], QString::fromUtf8(d.FirstLine)) << r;
+      }
+      if (d.SecondLine) {
+        EXPECT_TRUE(r.ErrLines().contains(QString::fromUtf8(d.SecondLine))) << r;
+      }
+    }
+    EXPECT_EQ(ReadBytes(path), bytes) << "reading changed the file";
+  }
+}
+
+TEST_F(CliTest, MissingFileIsReportedAndNotCreated) {
+  const QString path = Path("nowhere.nrd");
+  for (const char* command : {"dump", "check", "totals"}) {
+    SCOPED_TRACE(command);
+    const TRun r = Cli({command, path});
+    EXPECT_EQ(r.Code, 2) << r;
+    ASSERT_FALSE(r.ErrLines().isEmpty()) << r;
+    EXPECT_EQ(r.ErrLines()[0], kNoResources);
+    EXPECT_TRUE(r.Err.contains(path)) << r;
+    EXPECT_FALSE(QFileInfo::exists(path));
+  }
+}
+
+// ---- JSON that build refuses ----------------------------------------------------
+
+struct TRefusal {
+  const char* Json;
+  const char* Key;  // named in the message
+};
+
+const TRefusal kRefusals[] = {
+    {R"({"Foo": 1})", "«Foo»"},
+    {R"({"Person": {"Info": {"Nickname": "x"}}})", "«Person.Info.Nickname»"},
+    {R"({"Incomes30": [{"Code": 1010, "Percent": "30"}]})", "«Incomes30[0].Percent»"},
+    {R"({"Sex": "1"})", "«Sex»"},
+    {R"({"Sex": 1.5})", "«Sex»"},
+    {R"({"SubmitWay": 65536})", "«SubmitWay»"},
+    {R"({"AddressKind": -1})", "«AddressKind»"},
+    {R"({"Incomes30": [{"Code": 2147483648}]})", "«Incomes30[0].Code»"},
+    {R"({"IncomesSpecial": [{}, {"Code": "1010"}]})", "«IncomesSpecial[1].Code»"},
+    {R"({"IncomesSpecial": [{"Code": -2147483649}]})", "«IncomesSpecial[0].Code»"},
+    {R"({"AdvanceTax": 100})", "«AdvanceTax»"},
+    {R"({"AdvanceTax": "12,5"})", "«AdvanceTax»"},
+    {R"({"AdvanceTax": " 5"})", "«AdvanceTax»"},
+    {R"({"AdvanceTax": ""})", "«AdvanceTax»"},
+    {R"({"AdvanceTax": "5."})", "«AdvanceTax»"},
+    {R"({"ExpectedIncome": "1.23456"})", "«ExpectedIncome»"},
+    {R"({"IncomesSpecial": [{"Amount": "1e3"}]})", "«IncomesSpecial[0].Amount»"},
+    {R"({"IncomesSpecial": [{"TaxWithheld": "922337203685477.5808"}]})", "«IncomesSpecial[0].TaxWithheld»"},
+    {R"({"Incomes30": [{"Rate": "15"}]})", "«Incomes30[0].Rate»"},
+    {R"({"Person": {"Info": {"Surname": "Müller"}}})", "«Person.Info.Surname»"},
+    {R"({"Incomes30": [{"SourceName": "ООО 😀"}]})", "«Incomes30[0].SourceName»"},
+    {R"({"Person": {"Doc": {"DocName": "\ud800"}}})", "«Person.Doc.DocName»"},
+    {R"({"Person": {"Info": {"Surname": "a\u0000b"}}})", "«Person.Info.Surname»"},
+    {R"({"Person": {"Info": {"Surname": null}}})", "«Person.Info.Surname»"},
+    {R"({"InspectionCode": 7701})", "«InspectionCode»"},
+    {R"({"Person": []})", "«Person»"},
+    {R"({"Person": {"WorkPhone": "4951234567"}})", "«Person.WorkPhone»"},
+    {R"({"Incomes30": {}})", "«Incomes30»"},
+    {R"({"Incomes30": [5]})", "«Incomes30[0]»"},
+    {R"([])", "объектом"},
+    {R"({"Sex": 1)", "Ошибка в JSON"},
+    {"", "Ошибка в JSON"},
+};
+
+TEST_F(CliTest, BuildRefusesBadJsonNamingTheKeyAndKeepsThePreviousFile) {
+  const QString out = Path("previous.nrd");
+  const QByteArray previous = ReadBytes(Build(QJsonObject(), "previous.nrd"));
+  ASSERT_FALSE(previous.isEmpty());
+  for (const TRefusal& c : kRefusals) {
+    SCOPED_TRACE(c.Json);
+    const QString in = Path("bad.json");
+    WriteBytes(in, QByteArray(c.Json));
+    const TRun r = Cli({"build", in, out});
+    EXPECT_EQ(r.Code, 2) << r;
+    EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.Key))) << r;
+    EXPECT_EQ(ReadBytes(out), previous);
+  }
+}
+
+TEST_F(CliTest, BuildSurvivesDeeplyNestedJson) {
+  const QString in = Path("deep.json");
+  WriteBytes(in, "{\"Person\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}");
+  const TRun r = Cli({"build", in, Path("deep.nrd")});
+  EXPECT_EQ(r.Code, 2) << r;
+  EXPECT_FALSE(QFileInfo::exists(Path("deep.nrd")));
+}
+
+TEST_F(CliTest, BuildReportsFilesItCannotReadOrWrite) {
+  const QString json = WriteJson("ok.json", QJsonObject());
+  struct {
+    const char* Name;
+    QStringList Args;
+    const char* Message;
+  } cases[] = {
+      {"missing input", {"build", Path("none.json"), Path("x.nrd")}, "Файл не найден"},
+      {"input is a folder", {"build", dir_.path(), Path("x.nrd")}, "Невозможно открыть файл"},
+      {"output folder missing", {"build", json, Path("no/such/folder/x.nrd")}, "Невозможно открыть или создать фаил"},
+      {"text too long to store", {"build", WriteJson("long.json", QJsonObject{{"Person", QJsonObject{{"Info",
+          QJsonObject{{"Patronymic", QString(10000, 'a')}}}}}}), Path("x.nrd")}, "9999"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRun r = Cli(c.Args);
+    EXPECT_EQ(r.Code, 2) << r;
+    EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.Message))) << r;
+    EXPECT_FALSE(QFileInfo::exists(Path("x.nrd")));
+  }
+}
+
+// ---- check --------------------------------------------------------------------
+
+QJsonObject Overflowing() {
+  // Passes every test of the record, but the tax due has thirteen rouble digits.
+  QJsonObject o = Fixture("complete.json");
+  o["Incomes30"] = QJsonArray{Income(1010, "Источник", "30", "9999999999999")};
+  o["IncomesSpecial"] = QJsonArray();
+  return o;
+}
+
+TEST_F(CliTest, CheckPrintsTheWindowLinesAndDecides) {
+  struct {
+    const char* Name;
+    QJsonObject Decl;
+    const char* Today;
+    int Code;
+    QStringList Lines;
+  } cases[] = {
+      {"complete", Fixture("complete.json"), "01.06.2004", 0, {kNoErrors}},
+      {"document issued today", Fixture("complete.json"), "20.05.2001", 0, {kNoErrors}},
+      {"document issued tomorrow", Fixture("complete.json"), "19.05.2001", 1,
+       {kHeadingFindings, QStringLiteral("Документ не может быть выдан в БУДУЩЕМ!")}},
+      {"untouched declaration", QJsonObject(), "01.06.2004", 1,
+       {kHeadingFindings, QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Серия и(или) Номер документа"),
+        QStringLiteral("Дата рождения введена с ошибкой"), QStringLiteral("Дата выдачи документа введена с ошибкой"),
+        QStringLiteral("Адрес зарубежом"), QStringLiteral("Код и Тип документа")}},
+      {"totals out of range", Overflowing(), "01.06.2004", 1, {kNoErrors, kOverflow}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRun r = Cli({"check", Build(c.Decl), "--today", c.Today});
+    EXPECT_EQ(r.Code, c.Code) << r;
+    EXPECT_EQ(r.OutLines(), c.Lines) << r;
+    EXPECT_EQ(r.Err, QString()) << r;
+  }
+}
+
+TEST_F(CliTest, CheckWithoutTodayUsesTheClock) {
+  // Issued on 01.01.9999: in the future for every clock this test meets.
+  QJsonObject o = Fixture("complete.json");
+  Set(o, {"Person", "Doc", "DocIssueDate"}, QStringLiteral("01.01.9999"));
+  const TRun r = Cli({"check", Build(o)});
+  EXPECT_EQ(r.Code, 1) << r;
+  EXPECT_TRUE(r.OutLines().contains(QStringLiteral("Документ не может быть выдан в БУДУЩЕМ!"))) << r;
+  EXPECT_EQ(Cli({"check", Build(Fixture("complete.json"))}).Code, 0);
+}
+
+// ---- totals -------------------------------------------------------------------
+
+TEST_F(CliTest, TotalsPrintsTheFiguresInOrder) {
+  struct {
+    const char* Name;
+    QJsonObject Decl;
+    int Code;
+    QStringList Lines;
+  } cases[] = {
+      // 1000.05 at 30 % is 300.015 and 2000 at 15 % is 300: 600 due; 300.5 + 200 + 50 paid.
+      {"complete", Fixture("complete.json"), 0,
+       {"TaxTotal=600", "TaxPaidTotal=550.5", "TaxToRefund=0", "TaxToPay=49.5", "SheetCount=2", "Overflow=false",
+        "Item1_1=1000.05", "Item1_2=301", "Item3=50", "Item4_1=600", "Item4_2=551", "Item4_3=0", "Item4_4=50",
+        "Item5_1=150000.5", "Item5_2=45000"}},
+      {"nothing filled in", QJsonObject(), 0,
+       {"TaxTotal=0", "TaxPaidTotal=0", "TaxToRefund=0", "TaxToPay=0", "SheetCount=2", "Overflow=false",
+        "Item1_1=0", "Item1_2=0", "Item3=0", "Item4_1=0", "Item4_2=0", "Item4_3=0", "Item4_4=0", "Item5_1=0",
+        "Item5_2=0"}},
+      {"out of range", Overflowing(), 1,
+       {"TaxTotal=3000000000000", "TaxPaidTotal=50", "TaxToRefund=0", "TaxToPay=2999999999950", "SheetCount=2",
+        "Overflow=true", "Item1_1=9999999999999", "Item1_2=0", "Item3=50", "Item4_1=3000000000000", "Item4_2=50",
+        "Item4_3=0", "Item4_4=2999999999950", "Item5_1=150000.5", "Item5_2=45000"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRun r = Cli({"totals", Build(c.Decl)});
+    EXPECT_EQ(r.Code, c.Code) << r;
+    EXPECT_EQ(r.OutLines(), c.Lines) << r;
+  }
+}
+
+TEST_F(CliTest, TotalsSheetCountFollowsTheLists) {
+  // Three 30 % incomes need two income sheets; seven special ones need three.
+  QJsonArray thirty, special;
+  for (int i = 0; i < 3; ++i) thirty.append(Income(1010, "a", "30"));
+  for (int i = 0; i < 7; ++i) special.append(Income(2000, "b", "10"));
+  const TRun r = Cli({"totals", Build(WithIncomes(thirty, special))});
+  EXPECT_TRUE(r.OutLines().contains("SheetCount=4")) << r;
+}
+
+// ---- export -------------------------------------------------------------------
+
+TEST_F(CliTest, ExportWritesTheFileIntoTheFolderAndPrintsItsPath) {
+  QJsonObject noInn = Fixture("complete.json");
+  Set(noInn, {"Person", "Info", "INN"}, QString());
+  struct {
+    const char* Name;
+    QJsonObject Decl;
+    const char* FileName;
+    const char* Stamp;  // what the first line carries after "ИдФайл:"
+  } cases[] = {
+      {"with INN", Fixture("complete.json"), "O5678902.001", "123456789047*********20030615103005"},
+      {"without INN", noInn, "O0000002.001", "000000000000*********20030615103005"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir out;
+    const TRun r = Cli({"export", Build(c.Decl), "--dir", out.path(), "--now", "15.06.2004 10:30:05"});
+    ASSERT_EQ(r.Code, 0) << r;
+    const QString expected = QDir(out.path()).absoluteFilePath(c.FileName);
+    EXPECT_EQ(r.OutLines(), QStringList{expected}) << r;
+    EXPECT_EQ(r.Err, QString()) << r;
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{c.FileName});
+    const QByteArray bytes = ReadBytes(expected);
+    // Code page 866, CR LF after every line; the stamps come from --now.
+    EXPECT_TRUE(bytes.contains(":" + QByteArray(c.Stamp) + "\r\n")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains(":15.06.2004\r\n")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.endsWith("@@@\r\n===\r\n")) << bytes.toStdString();
+  }
+}
+
+TEST_F(CliTest, ExportFolderMayBeRelative) {
+  const QString nrd = Build(Fixture("complete.json"));
+  QProcess p;
+  p.setWorkingDirectory(dir_.path());
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("sub"));
+  p.start(kCli, {"export", nrd, "--dir", "sub", "--now", "15.06.2004 10:30:05"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), Path("sub/O5678902.001"));
+  EXPECT_TRUE(QFileInfo::exists(Path("sub/O5678902.001")));
+}
+
+TEST_F(CliTest, ExportWithoutDirWritesBesideTheProgram) {
+  // A copy of the program in a folder of its own, so the build folder stays clean.
+  const QString program = Path("bin/tavelia-cli");
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("bin"));
+  ASSERT_TRUE(QFile::copy(kCli, program));
+  QFile::setPermissions(program, QFile::permissions(kCli));
+  const TRun r = Cli({"export", Build(Fixture("complete.json"))}, program);
+  ASSERT_EQ(r.Code, 0) << r;
+  EXPECT_EQ(r.OutLines(), QStringList{Path("bin/O5678902.001")});
+  EXPECT_TRUE(QFileInfo::exists(Path("bin/O5678902.001")));
+}
+
+TEST_F(CliTest, ExportStopsWhenTheCheckFails) {
+  struct {
+    const char* Name;
+    QJsonObject Decl;
+    const char* Now;
+    QStringList Lines;
+  } cases[] = {
+      // The date of --now is the check's today.
+      {"issued after --now", Fixture("complete.json"), "19.05.2001 23:59:59",
+       {kHeadingFindings, QStringLiteral("Документ не может быть выдан в БУДУЩЕМ!")}},
+      {"totals out of range", Overflowing(), "15.06.2004 10:30:05", {kNoErrors, kOverflow}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir out;
+    const TRun r = Cli({"export", Build(c.Decl), "--dir", out.path(), "--now", c.Now});
+    EXPECT_EQ(r.Code, 1) << r;
+    EXPECT_EQ(r.ErrLines(), c.Lines) << r;
+    EXPECT_EQ(r.Out, QString()) << r;
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+  }
+}
+
+TEST_F(CliTest, ExportIntoAMissingFolderFails) {
+  const TRun r = Cli({"export", Build(Fixture("complete.json")), "--dir", Path("no/such"), "--now",
+                      "15.06.2004 10:30:05"});
+  EXPECT_EQ(r.Code, 2) << r;
+  EXPECT_TRUE(r.Err.contains("O5678902.001")) << r;
+  EXPECT_EQ(r.Out, QString()) << r;
+}
+
+// ---- usage ------------------------------------------------------------------------
+
+TEST_F(CliTest, UsageErrors) {
+  const QString nrd = Build(Fixture("complete.json"));
+  struct {
+    QStringList Args;
+    const char* Message;  // on standard error
+  } cases[] = {
+      {{}, "Не указана команда"},
+      {{"frobnicate"}, "Неизвестная команда: frobnicate"},
+      {{"pdf", nrd, Path("out.pdf")}, "Неизвестная команда: pdf"},
+      {{"dump"}, "Не хватает аргументов"},
+      {{"dump", nrd, nrd}, "Лишние аргументы"},
+      {{"build", Path("in.json")}, "Не хватает аргументов"},
+      {{"dump", nrd, "--today", "01.01.2004"}, "Неизвестный параметр: today"},
+      {{"check", nrd, "--today"}, "check"},
+      {{"check", nrd, "--today", "32.01.2004"}, "32.01.2004"},
+      {{"check", nrd, "--today", "1.1.2004"}, "1.1.2004"},
+      {{"check", nrd, "--today", "  .  .    "}, "ДД.ММ.ГГГГ"},
+      {{"export", nrd, "--now", "15.06.2004"}, "15.06.2004"},
+      {{"export", nrd, "--now", "15.06.2004 24:00:00"}, "24:00:00"},
+      {{"export", nrd, "--today", "15.06.2004"}, "Неизвестный параметр: today"},
+      {{"totals", nrd, "--bogus"}, "Неизвестный параметр: bogus"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args.join(' ').toStdString());
+    const TRun r = Cli(c.Args);
+    EXPECT_EQ(r.Code, 2) << r;
+    EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.Message))) << r;
+    EXPECT_TRUE(r.Err.contains("Использование")) << r;
+    EXPECT_EQ(r.Out, QString()) << r;
+  }
+  EXPECT_FALSE(QFileInfo::exists(Path("out.pdf")));
+}
+
+TEST_F(CliTest, HelpGoesToStandardOutput) {
+  struct {
+    QStringList Args;
+    QStringList Mentions;
+  } cases[] = {
+      {{"--help"}, {"dump", "build", "check", "totals", "export"}},
+      {{"check", "--help"}, {"--today"}},
+      {{"export", "--help"}, {"--dir", "--now"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args.join(' ').toStdString());
+    const TRun r = Cli(c.Args);
+    EXPECT_EQ(r.Code, 0) << r;
+    for (const QString& m : c.Mentions) EXPECT_TRUE(r.Out.contains(m)) << r;
+    EXPECT_FALSE(r.Out.contains("pdf")) << r;
+    EXPECT_EQ(r.Err, QString()) << r;
+  }
+}
+
+}  // namespace
