@@ -92,7 +92,8 @@ void BM_LoadFromFile(benchmark::State& state) {
 
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int n : {10, 1000, 6000, 10000, 60000}) b->Arg(n);
-  b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+  // Wall time: a save waits for the disk, which costs no CPU time.
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
 BENCHMARK(BM_SaveToFile)->Apply(Sizes);

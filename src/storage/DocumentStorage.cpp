@@ -1,5 +1,6 @@
 #include "storage/DocumentStorage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -148,6 +149,8 @@ void mTDocumentStorage::OpenStorage() {
 
 void mTDocumentStorage::BuildIndex() {
   try {
+    // Every stream takes at least a few dozen bytes; guessing low avoids most rehashing.
+    byName_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size_ / 128, 1u << 20)));
     std::uint64_t pos = kHeaderSize;
     while (pos < size_) {
       if (size_ - pos < kLengthWidth) throw mEBadStorage(storage_msg::kBadFormat, 213);

@@ -23,7 +23,7 @@
 //  51, 81, 150, 160, 170, 180 | mEWriteStorage | a write on a read-only storage
 //  52, 69   | mEAlreadyCreated | CreateStorage / OpenStorage on an opened storage
 //  53       | mEWriteStorage   | the container is too short for the header
-//  60-63, 67, 91, 92, 100, 101, 110, 111, 120, 121 | mEMemoryAllocate | no memory for a read
+//  61, 91   | mEMemoryAllocate | no memory for the storage name / a text read
 //  65       | mEBadStorage     | the container is shorter than its 60-byte header
 //  68       | mEBadStorage     | the signature is not "NDFL"
 //  82, 93, 102, 112, 122, 151, 161, 171, 181, 211 | mEObjectAccess | use before the header
