@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 #include <vector>
 
@@ -19,9 +20,20 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// Through a symbolic link the file it points to is replaced, not the link.
+std::string ResolveLink(std::string path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  std::string resolved = real;
+  std::free(real);
+  return resolved;
+}
+
 }  // namespace
 
-TAtomicFile::TAtomicFile(std::string target) : target_(std::move(target)) {
+TAtomicFile::TAtomicFile(std::string target) : target_(ResolveLink(std::move(target))) {
   std::string pattern = target_ + ".XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');

@@ -90,26 +90,45 @@ void ForEachEntry(const TDeclClass& d, Visit visit) {
                        400);
 }
 
-// What the container cannot hold is refused before anything is written.
+// A text that is exactly the name of one of the file's streams would be taken
+// for that stream when the file is read back (names are found by value), and
+// the declaration could not be opened again.
+bool IsStreamName(const std::string& text) {
+  static const char* const kNames[] = {"@PersonNaim", "@PersonDocument", "@PersonAddress", "@HomePhone",
+                                       "@WorkPhone",  "@DeclInquiry",    "@Avans"};
+  for (const char* name : kNames)
+    if (text == name) return true;
+  constexpr std::string_view kIncome = "@Income";
+  return text.size() > kIncome.size() && text.compare(0, kIncome.size(), kIncome) == 0 &&
+         text.find_first_not_of("0123456789", kIncome.size()) == std::string::npos;
+}
+
+// Every text must fit a value and must not pose as a stream name.
+void CheckText(const std::string& text, const std::string& what) {
+  if (text.size() > mTDocumentStorage::kMaxValueLength) TooLong(what, text.size());
+  if (IsStreamName(text))
+    throw mEWriteStorage("Текст " + what + " «" + text +
+                             "» совпадает с именем раздела файла декларации, и сохраненный файл нельзя было бы "
+                             "открыть. Измените его.",
+                         402);
+}
+
+// What the file cannot hold is refused before anything is written.
 void CheckStorable(const TDeclClass& d) {
   std::size_t n = EntryCount(d);
   if (n > kMaxEntries)
     throw mEWriteStorage("Слишком много доходов: " + std::to_string(n) +
                              ", а в одном файле декларации помещается не более 65535. Удалите лишние.",
                          401);
-  constexpr std::size_t kMax = mTDocumentStorage::kMaxValueLength;
   ForEachPersonStream(d.Person, [](const char*, std::initializer_list<TextField> fields) {
-    for (const TextField& f : fields)
-      if (f.text->size() > kMax) TooLong(std::string("поля «") + f.label + "»", f.text->size());
+    for (const TextField& f : fields) CheckText(*f.text, std::string("поля «") + f.label + "»");
   });
-  if (d.InspectionCode.size() > kMax) TooLong("поля «Код налогового органа»", d.InspectionCode.size());
-  if (d.ExpenseDocSheets.size() > kMax)
-    TooLong("поля «Количество листов подтверждающих документов»", d.ExpenseDocSheets.size());
+  CheckText(d.InspectionCode, "поля «Код налогового органа»");
+  CheckText(d.ExpenseDocSheets, "поля «Количество листов подтверждающих документов»");
   auto checkList = [](const TIncomeList& list, const char* listName) {
     for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i]->SourceName.size() > kMax)
-        TooLong(std::string("«Наименование источника выплаты» дохода № ") + std::to_string(i + 1) + " " + listName,
-                list[i]->SourceName.size());
+      CheckText(list[i]->SourceName,
+                std::string("«Наименование источника выплаты» дохода № ") + std::to_string(i + 1) + " " + listName);
   };
   checkList(d.Incomes30, "из доходов по ставке 30 %");
   checkList(d.IncomesSpecial, "из доходов по специальным ставкам");

@@ -38,6 +38,7 @@
 //  214      | mEMemoryAllocate | no memory for the index of stream names
 //  400      | mEWriteStorage   | a declaration text longer than 9999 bytes (save refused)
 //  401      | mEWriteStorage   | more than 65535 income entries (save refused)
+//  402      | mEWriteStorage   | a declaration text that is exactly a stream name (save refused)
 class mEPrivBase : public std::runtime_error {
 public:
   mEPrivBase(const std::string& message, std::uint16_t errorCode)

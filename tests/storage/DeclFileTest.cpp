@@ -412,12 +412,44 @@ TEST_F(DeclFile, SaveIntoAMissingFolderFails20) {
 }
 
 TEST_F(DeclFile, SaveIntoAReadOnlyFolderFails21) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
   std::string path = Path("x.nrd");
   TDeclClass().SaveToFile(path);
+  // Folder permissions do not bind root, so as root the save runs in a child as "nobody".
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(dir_.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  }
   ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
-  EXPECT_EQ(Catch<mEBadStorage>([&] { TDeclClass().SaveToFile(path); }).ErrorCode, 21);
+  auto attempt = [&]() -> int {
+    TDeclClass d;
+    d.Person.Info.Surname = "x";
+    try {
+      d.SaveToFile(path);
+    } catch (const mEBadStorage& e) {
+      return e.ErrorCode;
+    } catch (...) {
+      return -1;
+    }
+    return 0;
+  };
+  if (!root) {
+    EXPECT_EQ(attempt(), 21);
+  } else {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(77);
+      _exit(attempt() == 21 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot become another user here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
   EXPECT_EQ(ReadBytes(path), kEmptyDeclaration);
+  EXPECT_EQ(Files(), std::set<std::string>{"x.nrd"});
 }
 
 // What the file cannot hold is refused before anything is touched.
@@ -437,6 +469,11 @@ TEST_F(DeclFile, TooLongTextOrTooManyEntriesIsRefusedBeforeWriting) {
       {"source name", [](TDeclClass& d) { d.IncomesSpecial[0]->SourceName.assign(12345, 's'); }, 400,
        "дохода № 1 из доходов по специальным ставкам"},
       {"entries", [](TDeclClass& d) { d.IncomesSpecial.resize(65536 - d.Incomes30.size()); }, 401, "65536"},
+      // Exactly a stream name: it would be taken for that stream on the way back.
+      {"source name @Avans", [](TDeclClass& d) { d.Incomes30[0]->SourceName = "@Avans"; }, 402, "«@Avans»"},
+      {"surname @PersonAddress", [](TDeclClass& d) { d.Person.Info.Surname = "@PersonAddress"; }, 402,
+       "«Фамилия»"},
+      {"city @Income001", [](TDeclClass& d) { d.Person.Address.City = "@Income001"; }, 402, "«Город»"},
   };
   std::string path = Path("keep.nrd");
   TDeclClass good;
@@ -468,6 +505,19 @@ TEST_F(DeclFile, TooLongTextOrTooManyEntriesIsRefusedBeforeWriting) {
   back.LoadFromFile(Path("edge.nrd"));
   EXPECT_EQ(back.Person.Info.Patronymic.size(), 9999u);
   EXPECT_EQ(back.IncomeSpecialCount(), 65535);
+
+  // Texts that only resemble a stream name are ordinary texts.
+  TDeclClass near;
+  near.Person.Info.Surname = "@Avans ";
+  near.Person.Address.City = "@Income";
+  near.Person.Address.Street = "@Income1a";
+  near.InspectionCode = "@avans";
+  near.SaveToFile(Path("near.nrd"));
+  TDeclClass nearBack;
+  nearBack.LoadFromFile(Path("near.nrd"));
+  EXPECT_EQ(nearBack.Person.Info.Surname, "@Avans ");
+  EXPECT_EQ(nearBack.Person.Address.Street, "@Income1a");
+  EXPECT_EQ(nearBack.InspectionCode, "@avans");
 }
 
 TEST_F(DeclFile, SaveThatFailsAtAnyStepLeavesTheOldFile) {
