@@ -201,15 +201,8 @@ int RunBuild(const TCommand&, const QStringList& files, const QCommandLineParser
     Err(QStringLiteral("%1: %2").arg(files[0], QString::fromUtf8(e.what())));
     return kExitError;
   }
-  try {
-    decl.SaveToFile(FileName(files[1]));
-  } catch (const std::bad_alloc&) {
-    Err(QStringLiteral("Недостаточно ресурсов для программы."));
-    return kExitError;
-  } catch (const std::exception& e) {
-    ErrMessage(e.what());
-    return kExitError;
-  }
+  // A failed save reaches Run, which reports it and exits with 2.
+  decl.SaveToFile(FileName(files[1]));
   return kExitDone;
 }
 
@@ -278,15 +271,8 @@ int RunExport(const TCommand& c, const QStringList& files, const QCommandLinePar
     PrintCheck(Err, result);
     return kExitFailed;
   }
-  try {
-    Out(FromFileName(WriteExportFile(decl, FileName(folder), now)));
-  } catch (const std::bad_alloc&) {
-    Err(QStringLiteral("Недостаточно ресурсов для программы."));
-    return kExitError;
-  } catch (const std::exception& e) {
-    ErrMessage(e.what());
-    return kExitError;
-  }
+  // A failed write reaches Run, which reports it and exits with 2.
+  Out(FromFileName(WriteExportFile(decl, FileName(folder), now)));
   return kExitDone;
 }
 
