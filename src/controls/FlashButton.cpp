@@ -565,7 +565,9 @@ void TFlashButton::mouseReleaseEvent(QMouseEvent* e) {
     emit clicked(false);
     if (!alive) return;
   }
-  SyncPointerState(e->globalPosition().toPoint());
+  // Where the pointer is now: a click handler that ran a modal dialog has
+  // seen the pointer move on, and the release position is stale.
+  SyncPointerState(QCursor::pos());
 }
 
 void TFlashButton::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -1,11 +1,14 @@
 #include "controls/FlashButton.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QDialog>
 #include <QEnterEvent>
 #include <QPalette>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <functional>
 #include <memory>
@@ -61,7 +64,10 @@ class FlashButtonTest : public ::testing::Test {
     // Far from where the pointer rests, so no button is under it by chance.
     Host.setGeometry(300, 300, 200, 200);
     Host.show();
+    PointerAt(kAway);
   }
+
+  static constexpr QPoint kAway{5, 5};  // outside the host window
 
   // A 30 x 30 button whose 10 x 10 picture is centred at (10,10)..(19,19).
   TFlashButton* MakeButton(int frames = 5) {
@@ -75,13 +81,22 @@ class FlashButtonTest : public ::testing::Test {
 
   static QPoint Center(QWidget* w) { return w->rect().center(); }
 
+  // The screen pointer, which the button asks for after a release.
+  static void PointerTo(QWidget* w, QPoint local) { PointerAt(w->mapToGlobal(local)); }
+  static void PointerAt(QPoint global) {
+    QCursor::setPos(global);
+    QCoreApplication::processEvents();
+  }
+
   static void Enter(TFlashButton* button) {
     const QPoint local = Center(button);
+    PointerTo(button, local);
     QEnterEvent event(local, local, button->mapToGlobal(local));
     QApplication::sendEvent(button, &event);
   }
 
   static void Leave(TFlashButton* button) {
+    PointerAt(kAway);
     QEvent event(QEvent::Leave);
     QApplication::sendEvent(button, &event);
   }
@@ -89,6 +104,12 @@ class FlashButtonTest : public ::testing::Test {
   static void Click(TFlashButton* button) {
     Enter(button);
     QTest::mouseClick(button, Qt::LeftButton, {}, Center(button));
+  }
+
+  // Ends a case: the pointer goes away and a held button is let go there.
+  static void ReleaseAway(TFlashButton* button) {
+    PointerAt(kAway);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, button->mapFromGlobal(kAway));
   }
 
   // What a double click delivers: press, release, double click, release.
@@ -211,7 +232,7 @@ TEST_F(FlashButtonTest, FaceFrameAndPictureFollowTheState) {
     // The picture's background lets the face show through.
     EXPECT_EQ(At(image, 10, 10), Name(face));
     EXPECT_EQ(FrameShown(image), c.frame);
-    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-50, -50));
+    ReleaseAway(button);
     delete button;
   }
 }
@@ -250,7 +271,7 @@ TEST_F(FlashButtonTest, FrameChosenPerStateAndFrameCount) {
     const QImage image = Render(*button);
     ASSERT_EQ(button->State(), c.state);
     EXPECT_EQ(FrameShown(image), c.frame);
-    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-50, -50));
+    ReleaseAway(button);
     delete button;
   }
 }
@@ -368,8 +389,14 @@ TEST_F(FlashButtonTest, ClickOnlyWhenReleasedInside) {
     for (const Step& s : c.steps) {
       switch (s.kind) {
         case Press: QTest::mousePress(button, Qt::LeftButton, {}, s.at); break;
-        case Move: QTest::mouseMove(button, s.at); break;
-        case Release: QTest::mouseRelease(button, Qt::LeftButton, {}, s.at); break;
+        case Move:
+          PointerTo(button, s.at);
+          QTest::mouseMove(button, s.at);
+          break;
+        case Release:
+          PointerTo(button, s.at);
+          QTest::mouseRelease(button, Qt::LeftButton, {}, s.at);
+          break;
         case PressRight: QTest::mousePress(button, Qt::RightButton, {}, s.at); break;
         case ReleaseRight: QTest::mouseRelease(button, Qt::RightButton, {}, s.at); break;
       }
@@ -391,25 +418,62 @@ TEST_F(FlashButtonTest, PointerThroughTheWindowSystem) {
   ASSERT_NE(window, nullptr);
   QSignalSpy clicks(button, &QAbstractButton::clicked);
   const QPoint in(35, 35), away(150, 150);  // host coordinates; the button is 20..49
+  // The screen pointer moves with the events, as it does on a real screen.
+  auto moveTo = [&](QPoint p) {
+    PointerTo(&Host, p);
+    QTest::mouseMove(window, p);
+  };
 
-  QTest::mouseMove(window, away);
-  QTest::mouseMove(window, in);
+  moveTo(away);
+  moveTo(in);
   EXPECT_EQ(button->State(), fsHot);
   QTest::mousePress(window, Qt::LeftButton, {}, in);
   EXPECT_EQ(button->State(), fsPressed);
-  QTest::mouseMove(window, away);
+  moveTo(away);
   EXPECT_EQ(button->State(), fsUp);
   QTest::mouseRelease(window, Qt::LeftButton, {}, away);
   EXPECT_EQ(clicks.count(), 0);
   EXPECT_EQ(button->State(), fsUp);
 
-  QTest::mouseMove(window, in);
+  moveTo(in);
   EXPECT_EQ(button->State(), fsHot);
   QTest::mouseClick(window, Qt::LeftButton, {}, in);
   EXPECT_EQ(clicks.count(), 1);
   EXPECT_EQ(button->State(), fsHot);
-  QTest::mouseMove(window, away);
+  moveTo(away);
   EXPECT_EQ(button->State(), fsUp);
+}
+
+// A click handler that runs a dialog: the pointer moves on while it is open,
+// and the button must not stay lit where the click happened.
+TEST_F(FlashButtonTest, ButtonFollowsThePointerAfterAModalClickHandler) {
+  struct Case {
+    const char* name;
+    int groupIndex;
+    TFlashState after;
+    QColor face;
+  } const cases[] = {
+      {"plain", 0, fsUp, QColor()},
+      {"grouped, latched by the click", 1, fsLatched, kLatchedFace},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFlashButton* button = MakeButton();
+    button->SetGroupIndex(c.groupIndex);
+    QObject::connect(button, &QAbstractButton::clicked, button, [&] {
+      QTimer::singleShot(0, [] {
+        PointerAt(kAway);
+        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+      });
+      QDialog dialog(&Host);
+      dialog.exec();
+    });
+    Click(button);
+    EXPECT_EQ(button->State(), c.after);
+    const QColor face = c.face.isValid() ? c.face : button->FieldNormalColor();
+    EXPECT_EQ(At(Render(*button), 15, 3), Name(face));
+    delete button;
+  }
 }
 
 TEST_F(FlashButtonTest, ClickHandlerMayDeleteTheButton) {
