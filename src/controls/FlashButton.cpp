@@ -448,6 +448,13 @@ void TFlashButton::SetState(TFlashState state) {
   update();
 }
 
+// A latched face is darker with the pointer over it, whatever the state.
+void TFlashButton::SetPointerInside(bool inside) {
+  if (inside == FPointerInside) return;
+  FPointerInside = inside;
+  update();
+}
+
 void TFlashButton::NotifyGroup() {
   if (FGroupIndex == 0 || !parentWidget()) return;
   const auto siblings = parentWidget()->findChildren<TFlashButton*>(Qt::FindDirectChildrenOnly);
@@ -524,7 +531,7 @@ void TFlashButton::mousePressEvent(QMouseEvent* e) {
   if (!alive) return;
   if (e->button() != Qt::LeftButton || !isEnabled()) return;
   // The press itself proves the pointer is over the button.
-  FPointerInside = true;
+  SetPointerInside(true);
   if (!FDown) SetState(fsPressed);
   FPressActive = true;
   emit pressed();
@@ -536,7 +543,7 @@ void TFlashButton::mouseMoveEvent(QMouseEvent* e) {
   if (!alive) return;
   if (FPressActive) {
     const bool inside = rect().contains(e->position().toPoint());
-    FPointerInside = inside;
+    SetPointerInside(inside);
     SetState(FDown ? fsLatched : (inside ? fsPressed : fsUp));
   } else if (!FPointerInside) {
     SyncPointerState(e->globalPosition().toPoint());

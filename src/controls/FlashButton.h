@@ -212,6 +212,7 @@ class TFlashButton : public QAbstractButton {
   void SyncPointerState(const QPoint& globalPos);
   void SyncEnabledState();
   void SetState(TFlashState state);
+  void SetPointerInside(bool inside);
   void NotifyGroup();
   void ButtonPressed(int groupIndex, TFlashButton* sender);
   void ColorChanged(QColor& field, const QColor& color);

@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace {
@@ -209,6 +210,16 @@ TEST_F(FlashButtonTest, FaceFrameAndPictureFollowTheState) {
          Enter(b);
        },
        fsLatched, kBevel, kPressedFace, 4},
+      {"latched, pressed and dragged out",
+       [&](TFlashButton* b) {
+         b->SetGroupIndex(1);
+         b->SetDown(true);
+         Enter(b);
+         QTest::mousePress(b, Qt::LeftButton, {}, Center(b));
+         PointerTo(b, outside);
+         QTest::mouseMove(b, outside);
+       },
+       fsLatched, kBevel, kLatchedFace, 4},
       {"disabled", [](TFlashButton* b) { b->setEnabled(false); }, fsDisabled, std::nullopt, QColor(), 2},
       {"disabled while pointer over",
        [](TFlashButton* b) {
@@ -368,6 +379,8 @@ TEST_F(FlashButtonTest, ClickOnlyWhenReleasedInside) {
     std::vector<Step> steps;
     int clicks;
     TFlashState after;
+    int groupIndex = 0;
+    bool down = false;
   };
   const QPoint in(15, 15), out(60, 15), below(15, 30), corner(29, 29);
   const Case cases[] = {
@@ -379,10 +392,14 @@ TEST_F(FlashButtonTest, ClickOnlyWhenReleasedInside) {
       {"dragged out and back", {{Press, in}, {Move, out}, {Move, in}, {Release, in}}, 1, fsHot},
       {"right button", {{PressRight, in}, {ReleaseRight, in}}, 0, fsHot},
       {"twice", {{Press, in}, {Release, in}, {Press, in}, {Release, in}}, 2, fsHot},
+      {"grouped: press and release latches", {{Press, in}, {Release, in}}, 1, fsLatched, 1, true},
+      {"grouped: released outside without a move", {{Press, in}, {Release, out}}, 0, fsUp, 1, false},
+      {"grouped: dragged out", {{Press, in}, {Move, out}, {Release, out}}, 0, fsUp, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TFlashButton* button = MakeButton();
+    button->SetGroupIndex(c.groupIndex);
     QSignalSpy clicks(button, &QAbstractButton::clicked);
     QSignalSpy downs(button, &TFlashButton::OnMouseDown);
     Enter(button);
@@ -405,7 +422,7 @@ TEST_F(FlashButtonTest, ClickOnlyWhenReleasedInside) {
     EXPECT_GE(downs.count(), 1);
     if (c.after == fsUp) Leave(button);  // the pointer really has gone
     EXPECT_EQ(button->State(), c.after);
-    EXPECT_FALSE(button->Down());
+    EXPECT_EQ(button->Down(), c.down);
     delete button;
   }
 }
@@ -474,6 +491,49 @@ TEST_F(FlashButtonTest, ButtonFollowsThePointerAfterAModalClickHandler) {
     EXPECT_EQ(At(Render(*button), 15, 3), Name(face));
     delete button;
   }
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+  int Take() {
+    QCoreApplication::processEvents();
+    return std::exchange(FCount, 0);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++FCount;
+    return false;
+  }
+
+ private:
+  int FCount = 0;
+};
+
+// A latched button keeps its state while held, but its face still follows
+// the pointer, so each crossing of the edge must reach the screen.
+TEST_F(FlashButtonTest, HeldLatchedButtonRepaintsWhenThePointerCrossesItsEdge) {
+  TFlashButton* button = MakeButton();
+  button->SetGroupIndex(1);
+  button->SetDown(true);
+  Enter(button);
+  QTest::mousePress(button, Qt::LeftButton, {}, Center(button));
+  PaintCounter paints(button);
+  paints.Take();
+  const struct {
+    QPoint at;
+    QColor face;
+  } steps[] = {{{45, 15}, kLatchedFace}, {{15, 15}, kPressedFace}};
+  for (const auto& step : steps) {
+    PointerTo(button, step.at);
+    QTest::mouseMove(button, step.at);
+    EXPECT_GE(paints.Take(), 1) << step.at.x();
+    EXPECT_EQ(button->State(), fsLatched);
+    EXPECT_EQ(At(Render(*button), 15, 3), Name(step.face));
+  }
+  ReleaseAway(button);
 }
 
 TEST_F(FlashButtonTest, ClickHandlerMayDeleteTheButton) {
