@@ -9,6 +9,8 @@
 
 namespace {
 
+bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
+
 // Text of a key press that types something: no control characters, and no
 // Ctrl/Meta chord (those are the edit shortcuts; Ctrl+Alt is AltGr on Windows).
 bool TypesText(const QKeyEvent& e) {
@@ -17,7 +19,7 @@ bool TypesText(const QKeyEvent& e) {
   const Qt::KeyboardModifiers mods = e.modifiers();
   if ((mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier)) return false;
   for (char32_t cp : text.toUcs4())
-    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return false;
+    if (IsControl(cp)) return false;
   return true;
 }
 
@@ -130,11 +132,18 @@ void TFilteredEdit::inputMethodEvent(QInputMethodEvent* event) {
     QLineEdit::inputMethodEvent(event);
     return;
   }
-  // Composed text is typed text too: let the composition end, then offer
-  // the committed characters one by one.
-  QInputMethodEvent rest(event->preeditString(), event->attributes());
+  // Composed text is typed text too: let the composition end (and the text
+  // the input method replaces go), then offer the committed characters one
+  // by one. A selection the method asks for is placed relative to the
+  // unfiltered commit, so it is dropped: the caret stays after what went in.
+  QList<QInputMethodEvent::Attribute> attributes = event->attributes();
+  attributes.removeIf([](const QInputMethodEvent::Attribute& a) { return a.type == QInputMethodEvent::Selection; });
+  QInputMethodEvent rest(event->preeditString(), attributes);
+  rest.setCommitString(QString(), event->replacementStart(), event->replacementLength());
   QLineEdit::inputMethodEvent(&rest);
   for (char32_t cp : commit.toUcs4()) {
+    // A committed line break is Enter, which never reaches the text.
+    if (IsControl(cp)) continue;
     const QString put = Filter(cp);
     if (!put.isEmpty()) insert(put);
   }

@@ -22,6 +22,10 @@ namespace editors_test {
 //   <PASTE:text>    put text on the clipboard and paste it
 //   <CTRLV:text>    the same through the Ctrl+V shortcut
 //   <IME:text>      text committed by an input method
+//   <IMEFIX:text>   an input method's correction: text replaces the
+//                   character before the caret
+//   <IMESEL:text>   text committed with the caret placed after it, by a
+//                   selection attribute as touch keyboards send it
 //   <SET:text>      setText from code
 //   <UNDO>          the edit's own undo
 inline void Play(QLineEdit* edit, const QString& script) {
@@ -45,9 +49,14 @@ inline void Play(QLineEdit* edit, const QString& script) {
       else if (name == "CTRLV") {
         QApplication::clipboard()->setText(arg);
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-      } else if (name == "IME") {
-        QInputMethodEvent commit;
-        commit.setCommitString(arg);
+      } else if (name == "IME" || name == "IMEFIX" || name == "IMESEL") {
+        QList<QInputMethodEvent::Attribute> attributes;
+        if (name == "IMESEL")
+          attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Selection,
+                                                     edit->cursorPosition() + int(arg.size()), 0, QVariant());
+        QInputMethodEvent commit(QString(), attributes);
+        if (name == "IMEFIX") commit.setCommitString(arg, -1, 1);
+        else commit.setCommitString(arg);
         QApplication::sendEvent(edit, &commit);
       }
       else if (name == "SET") edit->setText(arg);

@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(RomanSeries, DocEditCases, ::testing::Values(
   DocCase{"PastedLowerCaseRaised", edtR_BB, "", "<PASTE:xiv-аб 123456>", "XIV-АБ 123456", 1},
   DocCase{"PastedLookAlikesReplaced", edtR_BB, "", "<PASTE:Х1У-аб 12>", "XIV-АБ 12", 1},
   DocCase{"InputMethodLookAlikes", edtR_BB, "", "<IME:хiv>", "XIV", 3},
+  DocCase{"InputMethodCorrectionLookAlike", edtR_BB, "XI", "<IMEFIX:у>", "XV", 2},
   DocCase{"PastedNonCanonicalUndone", edtR_BB, "X", "<SELALL><PASTE:IIII>", "X", 0},
   DocCase{"PastedRaisedButNonCanonicalUndone", edtR_BB, "X", "<SELALL><PASTE:iiii>", "X", 0},
   DocCase{"RaisingKeepsTheCaret", edtR_BB, "XV", "<HOME><PASTE:х>X", "XXXV", 2},

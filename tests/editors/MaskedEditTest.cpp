@@ -88,7 +88,10 @@ INSTANTIATE_TEST_SUITE_P(None, MaskedEditCases, ::testing::Values(
   MaskedCase{"AnythingIn1251Taken", edtNone, 60, 0, "", "1 €№", "1 €№", 4},
   MaskedCase{"CharacterOutside1251Refused", edtNone, 60, 0, "", "a中ā😀b", "ab", 2},
   MaskedCase{"PasteOutside1251Undone", edtNone, 0, 0, "ab", "<PASTE:中>", "ab", 0},
-  MaskedCase{"SetTextOutside1251Undone", edtNone, 0, 0, "ab", "<SET:Straße>", "ab", 0}
+  MaskedCase{"SetTextOutside1251Undone", edtNone, 0, 0, "ab", "<SET:Straße>", "ab", 0},
+  MaskedCase{"InputMethodCorrectionReplaces", edtNone, 60, 0, "ab", "<IMEFIX:X>", "aX", 2},
+  MaskedCase{"InputMethodCaretRequestKeepsPlace", edtNone, 60, 0, "ab<HOME>", "<IMESEL:x>", "xab", 1},
+  MaskedCase{"InputMethodLineBreakDropped", edtNone, 60, 0, "ab", "<IME:\r\n>", "ab", 0}
 ));
 
 TEST(MaskedEdit, DefaultsToCurrencyWithoutLimits) {
