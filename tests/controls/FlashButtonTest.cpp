@@ -62,7 +62,7 @@ QPalette TestPalette() {
 class FlashButtonTest : public ::testing::Test {
  protected:
   FlashButtonTest() {
-    // Far from where the pointer rests, so no button is under it by chance.
+    // The pointer starts outside the host, so no button is under it by chance.
     Host.setGeometry(300, 300, 200, 200);
     Host.show();
     PointerAt(kAway);
