@@ -112,7 +112,9 @@ void TFilteredEdit::keyPressEvent(QKeyEvent* event) {
     default:
       break;
   }
-  if (!TypesText(*event)) {
+  // A read-only box is left to the edit itself: the rules may rewrite the
+  // text (an automatic blank) before the character goes in.
+  if (isReadOnly() || !TypesText(*event)) {
     QLineEdit::keyPressEvent(event);
     return;
   }
@@ -128,7 +130,7 @@ void TFilteredEdit::keyPressEvent(QKeyEvent* event) {
 
 void TFilteredEdit::inputMethodEvent(QInputMethodEvent* event) {
   const QString commit = event->commitString();
-  if (commit.isEmpty()) {
+  if (commit.isEmpty() || isReadOnly()) {
     QLineEdit::inputMethodEvent(event);
     return;
   }

@@ -114,6 +114,17 @@ TEST(MaskedDocEdit, NewMaskAppliesFromTheNextChange) {
   EXPECT_EQ(e->text(), "12 3");
 }
 
+TEST(MaskedDocEdit, ReadOnlyBoxTakesNoTypedText) {
+  Shown<TMaskedDocEdit> e;
+  e->SetEditType(edt99);
+  Play(e.get(), "12");
+  e->setReadOnly(true);
+  e.events = 0;
+  Play(e.get(), "3<IME:4>");
+  EXPECT_EQ(e->text(), "12");
+  EXPECT_EQ(e.events, 0);
+}
+
 TEST(MaskedDocEdit, PastedSeriesStoredAs1251) {
   Shown<TMaskedDocEdit> e;
   e->SetEditType(edtR_BB);
