@@ -23,26 +23,22 @@ mTFileLoader::mTFileLoader(std::string FileName, std::uint64_t MapSize, bool Rea
   // O_NONBLOCK: a FIFO of that name must not hang the open; it is refused below.
   fd_ = ::open(fileName_.c_str(), (readOnly_ ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd_ < 0) throw CannotOpenError(fileName_);
-  // A file whose owner may not write it counts as read-only whoever we are,
-  // root included, as the read-only attribute would.
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || (!readOnly_ && (st.st_mode & S_IWUSR) == 0) ||
-      ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    Close();
-    throw CannotOpenError(fileName_);
-  }
-  try {
-    Map(static_cast<std::uint64_t>(st.st_size));
-  } catch (...) {
-    Close();
-    throw;
-  }
+  LockAndMap();
 }
 
 mTFileLoader::mTFileLoader(int fd, std::string FileName, std::uint64_t MapSize)
     : fileName_(std::move(FileName)), mapSize_(MapSize), fd_(fd), ownsFd_(false) {
+  LockAndMap();
+}
+
+void mTFileLoader::LockAndMap() {
   struct stat st;
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    fd_ = -1;
+  // A file opened by name whose owner may not write it counts as read-only
+  // whoever we are, root included, as the read-only attribute would.
+  bool usable = fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+  if (usable && ownsFd_ && !readOnly_ && (st.st_mode & S_IWUSR) == 0) usable = false;
+  if (!usable || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    Close();
     throw CannotOpenError(fileName_);
   }
   try {

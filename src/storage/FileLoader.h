@@ -30,6 +30,9 @@ public:
   void Flush();
 
 private:
+  // Checks what the descriptor refers to, takes the exclusive lock and maps
+  // it; on failure everything is released again.
+  void LockAndMap();
   void Map(std::uint64_t fileSize);
   void Close() noexcept;
 
