@@ -1,8 +1,16 @@
-#include "app/ErrorBox.h"
+#include "ui/ErrorBox.h"
 
-#include <QMessageBox>
+#include <new>
+
 #include <QString>
 
+#include "ui/Dialogs.h"
+
 void ShowErrorBox(QWidget* parent, const std::exception& error) {
-  QMessageBox::critical(parent, QStringLiteral("Тавелия"), QString::fromUtf8(error.what()));
+  // Running out of memory has no useful message of its own.
+  if (dynamic_cast<const std::bad_alloc*>(&error)) {
+    dialogs::Error(parent, QStringLiteral("Недостаточно ресурсов для программы."));
+    return;
+  }
+  dialogs::Error(parent, QString::fromUtf8(error.what()));
 }
