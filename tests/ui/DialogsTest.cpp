@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -11,6 +12,7 @@
 
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
+#include "ui/Translations.h"
 
 namespace {
 
@@ -137,6 +139,20 @@ TEST_F(SaveDialog, OpenTakesTheChosenName) {
   TScopedHandler h(std::ref(script));
   EXPECT_EQ(dialogs::OpenFileName(nullptr, Options()), Path("a.nrd"));
   EXPECT_EQ(script.Questions, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Translations, QtButtonsSpeakTheInterfaceLanguage) {
+  ui::SetQtLanguage(false);
+  QMessageBox ru(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::Cancel);
+  EXPECT_EQ(ru.button(QMessageBox::Yes)->text().remove('&'), QStringLiteral("Да"));
+  EXPECT_EQ(ru.button(QMessageBox::Cancel)->text().remove('&'), QStringLiteral("Отмена"));
+  ui::SetQtLanguage(true);
+  QMessageBox en(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::Cancel);
+  EXPECT_EQ(en.button(QMessageBox::Yes)->text().remove('&'), QStringLiteral("Yes"));
 }
 
 }  // namespace
