@@ -1,0 +1,216 @@
+// The core against what the machine allows, on the largest file the format
+// holds (65 535 incomes): the loader beside a plain mmap-and-sum pass over the
+// same bytes, and the save without its final flush. At the end the ratios are
+// printed, all from this one run.
+//
+//   tavelia_bench_core                      run the cases and print the ratios
+//   tavelia_bench_core --make-file=PATH     only write the declaration file (for bench/cli-speed)
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "model/DeclClass.h"
+
+namespace {
+
+constexpr int kIncomes = 65535;
+
+// A declaration that passes the check, with entries that look typed: a code,
+// a source name of some length, amounts with kopecks.
+void Fill(TDeclClass& d) {
+  auto cp = [](const char* s) { return std::string(s); };
+  d.Person.Info.Surname = cp("\xC8\xE2\xE0\xED\xEE\xE2");      // Иванов
+  d.Person.Info.FirstName = cp("\xCF\xB8\xF2\xF0");            // Пётр
+  d.Person.Info.Patronymic = cp("\xD1\xE5\xF0\xE3\xE5\xE5\xE2\xE8\xF7");
+  d.Person.Info.INN = "123456789047";
+  d.Person.Info.BirthDate = "15.03.1970";
+  d.Person.Doc.DocCode = "21";
+  d.Person.Doc.DocName = cp("\xCF\xE0\xF1\xEF\xEE\xF0\xF2");   // Паспорт
+  d.Person.Doc.DocSeriesNumber = "45 03 123456";
+  d.Person.Doc.DocIssueDate = "20.05.2001";
+  d.Person.Address.ForeignAddress = "Berlin, Hauptstrasse 5";
+  d.Person.Address.PostIndex = "123456";
+  d.InspectionCode = "7701";
+  d.AdvanceTax = Money::FromRoubles(50);
+  d.ExpectedIncome = Money::FromUnits(1500005000);
+  for (int i = 0; i < kIncomes; ++i) {
+    auto e = std::make_unique<TPercent>();
+    e->Code = 1010 + i % 50;
+    e->SourceName = "Source of income number " + std::to_string(i);
+    e->Amount = Money::FromUnits(1234567 + i * 10000LL);
+    e->TaxWithheld = Money::FromUnits(370370 + i);
+    e->TaxableAmount = e->Amount;
+    if (i % 3 == 0) {
+      e->Rate = Money::FromRoubles(30);
+      d.Incomes30.push_back(std::move(e));
+    } else {
+      e->Rate = Money::FromRoubles(13);
+      d.IncomesSpecial.push_back(std::move(e));
+    }
+  }
+}
+
+class TempFolder {
+public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavelia-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string File(const char* name) const { return (path_ / name).string(); }
+
+private:
+  std::filesystem::path path_;
+};
+
+// One file for every case, written once.
+struct TFixture {
+  TempFolder folder;
+  std::string path = folder.File("largest.nrd");
+  TDeclClass decl;
+  std::uint64_t size = 0;
+  TFixture() {
+    Fill(decl);
+    decl.SaveToFile(path);
+    size = decl.StoredSize();
+  }
+};
+
+TFixture& Fixture() {
+  static TFixture f;
+  return f;
+}
+
+void Bytes(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Fixture().size));
+}
+
+// What the machine allows: open, map, add up every byte, unmap.
+void BM_MmapAndSum(benchmark::State& state) {
+  const std::string& path = Fixture().path;
+  for (auto _ : state) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    ::fstat(fd, &st);
+    auto size = static_cast<std::size_t>(st.st_size);
+    void* view = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    const auto* p = static_cast<const unsigned char*>(view);
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < size; ++i) sum += p[i];
+    benchmark::DoNotOptimize(sum);
+    ::munmap(view, size);
+    ::close(fd);
+  }
+  Bytes(state);
+}
+
+void BM_LoadFromFile(benchmark::State& state) {
+  const std::string& path = Fixture().path;
+  for (auto _ : state) {
+    TDeclClass d;
+    d.LoadFromFile(path);
+    benchmark::DoNotOptimize(d.IncomesSpecial.data());
+  }
+  Bytes(state);
+}
+
+// The whole save into memory: the checks, the size, the container.
+void BM_SaveToBytes(benchmark::State& state) {
+  const TDeclClass& d = Fixture().decl;
+  for (auto _ : state) {
+    std::string bytes = d.SaveToBytes();
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  Bytes(state);
+}
+
+// The whole save into a file, flush to the disk and rename included (for scale).
+void BM_SaveToFile(benchmark::State& state) {
+  const TDeclClass& d = Fixture().decl;
+  const std::string path = Fixture().folder.File("saved.nrd");
+  for (auto _ : state) d.SaveToFile(path);
+  Bytes(state);
+}
+
+void Setup(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_MmapAndSum)->Apply(Setup);
+BENCHMARK(BM_LoadFromFile)->Apply(Setup);
+BENCHMARK(BM_SaveToBytes)->Apply(Setup);
+BENCHMARK(BM_SaveToFile)->Apply(Setup);
+
+// Keeps the median rate of every case for the ratios printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        // Bytes of the file over the median wall time of one pass.
+        const double seconds = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        if (seconds > 0) median_[r.run_name.function_name] = static_cast<double>(Fixture().size) / seconds;
+      }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    auto rate = [&](const char* name) {
+      auto it = median_.find(name);
+      return it == median_.end() ? 0.0 : it->second;
+    };
+    const double base = rate("BM_MmapAndSum");
+    if (base <= 0) return;
+    std::printf("\nFile: %llu bytes, %d incomes. Median rate against mmap-and-sum (%.0f MB/s):\n",
+                static_cast<unsigned long long>(Fixture().size), kIncomes, base / 1e6);
+    struct {
+      const char* name;
+      double goal;
+    } rows[] = {{"BM_LoadFromFile", 0.25}, {"BM_SaveToBytes", 0.20}, {"BM_SaveToFile", 0}};
+    for (const auto& row : rows) {
+      const double r = rate(row.name) / base;
+      if (row.goal > 0)
+        std::printf("  %-16s %8.0f MB/s  %.3f  (goal >= %.2f: %s)\n", row.name, rate(row.name) / 1e6, r, row.goal,
+                    r >= row.goal ? "met" : "NOT met");
+      else
+        std::printf("  %-16s %8.0f MB/s  %.3f\n", row.name, rate(row.name) / 1e6, r);
+    }
+  }
+
+private:
+  std::map<std::string, double> median_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const char* prefix = "--make-file=";
+    if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) {
+      TDeclClass d;
+      Fill(d);
+      d.SaveToFile(argv[i] + std::strlen(prefix));
+      return 0;
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
