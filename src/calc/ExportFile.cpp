@@ -7,6 +7,7 @@
 #include "calc/MyRound1.h"
 #include "model/Codepage.h"
 #include "storage/AtomicFile.h"
+#include "storage/StorageErrors.h"
 
 namespace {
 
@@ -117,24 +118,8 @@ std::string FourDigits(int value) {
 
 // The reason of a failed write, in words the user reads.
 std::string Reason(const std::system_error& e) {
-  if (e.code().category() == std::generic_category() || e.code().category() == std::system_category()) {
-    switch (e.code().value()) {
-      case EACCES:
-      case EPERM: return "нет доступа";
-      case ENOENT: return "папка не существует";
-      case ENOTDIR: return "путь не является папкой";
-      case EISDIR: return "на месте файла находится папка";
-      case EROFS: return "файловая система доступна только для чтения";
-      case ENOSPC: return "на диске нет места";
-#ifdef EDQUOT
-      case EDQUOT: return "превышена дисковая квота";
-#endif
-      case EFBIG: return "превышен допустимый размер файла";
-      case EIO: return "ошибка ввода-вывода";
-      case ENAMETOOLONG: return "слишком длинное имя файла";
-      default: break;
-    }
-  }
+  if (e.code().category() == std::generic_category() || e.code().category() == std::system_category())
+    return SystemReason(e.code().value());
   return e.code().message();
 }
 

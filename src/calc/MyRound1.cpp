@@ -256,9 +256,11 @@ bool ComputeTotals(TDeclClass& decl) {
   decl.SheetCount = SheetCountFor(static_cast<std::int64_t>(decl.Incomes30.size()),
                                   static_cast<std::int64_t>(decl.IncomesSpecial.size()));
 
-  bool outOfRange = saturated || decl.TaxTotal.Units() > kL12 || decl.TaxPaidTotal.Units() > kL12 ||
-                    decl.TaxToRefund.Units() > kL12 || decl.TaxToPay.Units() > kL12 ||
-                    s30.amount > kL12_2 || s30.withheld > kL12;
+  // Both ways: a negative total that could not be printed is as wrong as a positive one.
+  auto beyond = [](Int128 v, Int128 limit) { return v > limit || v < -limit; };
+  bool outOfRange = saturated || beyond(decl.TaxTotal.Units(), kL12) || beyond(decl.TaxPaidTotal.Units(), kL12) ||
+                    beyond(decl.TaxToRefund.Units(), kL12) || beyond(decl.TaxToPay.Units(), kL12) ||
+                    beyond(s30.amount, kL12_2) || beyond(s30.withheld, kL12);
   if (outOfRange) decl.CheckPassed = false;
   return !outOfRange;
 }

@@ -37,8 +37,9 @@ constexpr const char* kOverflowMessage =
     "Итоговые суммы превышают предельнодопустимые и не могут быть корректно напечатаны";
 
 // Recomputes TaxTotal, TaxPaidTotal, TaxToRefund, TaxToPay and SheetCount.
-// Returns true when the totals are within the printable limits; otherwise
-// clears CheckPassed and returns false, and the caller shows kOverflowMessage.
+// Returns true when the totals are within the printable limits (either sign);
+// otherwise clears CheckPassed and returns false, and the caller shows
+// kOverflowMessage.
 // Never throws: a total that does not fit 64 bits saturates and counts as out of range.
 bool ComputeTotals(TDeclClass& decl);
 

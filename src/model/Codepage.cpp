@@ -54,6 +54,22 @@ struct Tables {
       auto o = oem.Convert(one);
       to866[b] = o && o->size() == 1 ? (*o)[0] : '?';
     }
+    // What 866 lacks gets its nearest plain character: typographic quotes
+    // (common in organisation names), dashes and the ellipsis, and letters
+    // that look the same in Latin or Russian.
+    static constexpr struct {
+      unsigned char from;
+      char to;
+    } kNearest[] = {
+        {0x84, '"'},  {0x93, '"'},  {0x94, '"'},  {0xAB, '"'},  {0xBB, '"'},   // „ “ ” « »
+        {0x82, '\''}, {0x91, '\''}, {0x92, '\''}, {0x8B, '\''}, {0x9B, '\''},  // ‚ ‘ ’ ‹ ›
+        {0x96, '-'},  {0x97, '-'},  {0xAD, '-'},                              // – — soft hyphen
+        {0x85, '.'},                                                          // …
+        {0x89, '%'},  {0xA6, '|'},                                            // ‰ ¦
+        {0xB2, 'I'},  {0xB3, 'i'},  {0xA3, 'J'},  {0xBC, 'j'},  {0xBD, 'S'},  {0xBE, 's'},  // І і Ј ј Ѕ ѕ
+        {0xA5, '\x83'}, {0xB4, '\xA3'},                                       // Ґ ґ as Г г
+    };
+    for (const auto& n : kNearest) to866[n.from] = n.to;
   }
 };
 

@@ -18,8 +18,9 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8);
 // Whether one Unicode code point has a Windows-1251 byte.
 bool IsCp1251Representable(char32_t codePoint);
 
-// Windows-1251 to code page 866, byte for byte; a character that 866
-// cannot hold becomes "?".
+// Windows-1251 to code page 866, byte for byte. A character that 866 lacks
+// becomes its nearest plain character (« » „ “ ” to ", – — to -, … to .),
+// and "?" only where there is none.
 std::string Cp1251ToCp866(std::string_view cp1251);
 
 // Upper case of a 1251 text: Latin and Cyrillic letters, "ё" to "Ё" included.

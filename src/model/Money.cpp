@@ -31,7 +31,41 @@ Int128 RoundHalfEvenDiv(Int128 num, Int128 den) {
 
 Money Money::FromRoubles(std::int64_t roubles) { return Checked(static_cast<Int128>(roubles) * kScale); }
 
+namespace {
+
+// The form every stored amount has: an optional "-", one to fourteen digits,
+// and optionally "." with one to four digits. Such a text is exact in 64 bits;
+// anything else goes the general way.
+bool ParsePlain(std::string_view text, std::int64_t& units) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t whole = 0;
+  const char* digits = p;
+  while (p != end && static_cast<unsigned>(*p - '0') < 10) whole = whole * 10 + static_cast<unsigned>(*p++ - '0');
+  const std::ptrdiff_t n = p - digits;
+  if (n == 0 || n > 14) return false;
+  std::uint64_t frac = 0;
+  int fracDigits = 0;
+  if (p != end) {
+    if (*p++ != '.') return false;
+    while (p != end && static_cast<unsigned>(*p - '0') < 10 && fracDigits < 4) {
+      frac = frac * 10 + static_cast<unsigned>(*p++ - '0');
+      ++fracDigits;
+    }
+    if (p != end || fracDigits == 0) return false;
+    for (int k = fracDigits; k < 4; ++k) frac *= 10;
+  }
+  const auto v = static_cast<std::int64_t>(whole * 10000 + frac);
+  units = negative ? -v : v;
+  return true;
+}
+
+}  // namespace
+
 std::optional<Money> Money::Parse(std::string_view text) {
+  if (std::int64_t units; ParsePlain(text, units)) return Money::FromUnits(units);
   std::size_t b = 0, e = text.size();
   while (b < e && IsBlank(text[b])) ++b;
   while (e > b && IsBlank(text[e - 1])) --e;
@@ -71,19 +105,57 @@ Money Money::FromText(std::string_view text) {
   throw EConvertError("'" + std::string(text) + "' не является числом");
 }
 
-std::string Money::ToString() const {
-  bool negative = units_ < 0;
+std::size_t Money::ToChars(char* out) const {
+  const bool negative = units_ < 0;
   // unsigned magnitude copes with the most negative value
-  std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(units_) : static_cast<std::uint64_t>(units_);
-  std::string out = std::to_string(mag / kScale);
+  const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(units_) : static_cast<std::uint64_t>(units_);
+  char* p = out;
+  if (negative) *p++ = '-';
+  std::uint64_t whole = mag / kScale;
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  while (n > 0) *p++ = digits[--n];
   std::uint64_t frac = mag % kScale;
   if (frac != 0) {
-    std::string f = std::to_string(frac + kScale).substr(1);  // four digits, zero-filled
-    while (f.back() == '0') f.pop_back();
-    out += '.';
-    out += f;
+    *p++ = '.';
+    // Four digits, zero-filled, then the trailing zeros dropped.
+    char f[4] = {static_cast<char>('0' + frac / 1000), static_cast<char>('0' + frac / 100 % 10),
+                 static_cast<char>('0' + frac / 10 % 10), static_cast<char>('0' + frac % 10)};
+    int last = 4;
+    while (f[last - 1] == '0') --last;
+    for (int i = 0; i < last; ++i) *p++ = f[i];
   }
-  return negative ? "-" + out : out;
+  return static_cast<std::size_t>(p - out);
+}
+
+std::size_t Money::TextSize() const {
+  const bool negative = units_ < 0;
+  const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(units_) : static_cast<std::uint64_t>(units_);
+  std::size_t size = negative ? 1 : 0;
+  std::uint64_t whole = mag / kScale;
+  do {
+    ++size;
+    whole /= 10;
+  } while (whole != 0);
+  std::uint64_t frac = mag % kScale;
+  if (frac != 0) {
+    std::size_t digits = 4;
+    while (frac % 10 == 0) {
+      frac /= 10;
+      --digits;
+    }
+    size += 1 + digits;
+  }
+  return size;
+}
+
+std::string Money::ToString() const {
+  char buf[kMaxTextSize];
+  return std::string(buf, ToChars(buf));
 }
 
 Money Money::operator+(Money other) const { return Checked(static_cast<Int128>(units_) + other.units_); }

@@ -1,5 +1,6 @@
 #pragma once
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,11 @@ public:
   // General format: "-", integer digits, and "." with the fraction without
   // trailing zeros only when there is one: 0, 1234.5, -12.3456.
   std::string ToString() const;
+  // The same text into out, which has room for kMaxTextSize bytes; returns its length.
+  static constexpr std::size_t kMaxTextSize = 21;  // "-922337203685477.5808"
+  std::size_t ToChars(char* out) const;
+  // Length of ToString() without building it.
+  std::size_t TextSize() const;
 
   // Exact; throw std::overflow_error when the result does not fit.
   Money operator+(Money other) const;

@@ -1,20 +1,26 @@
 #include "storage/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
-#include <vector>
 
 #include "storage/FilePath.h"
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
+constexpr std::string_view kTempPrefix = ".tavelia-save-";
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::size_t kTempRandom = 6;
+constexpr time_t kStaleSeconds = 60;
 
+[[noreturn]] void Fail(int err, const std::string& what) { throw std::system_error(err, std::generic_category(), what); }
+[[noreturn]] void Fail(const std::string& what) { Fail(errno, what); }
 
 // Through a symbolic link the file it points to is replaced, not the link.
 std::string ResolveLink(std::string path) {
@@ -27,36 +33,136 @@ std::string ResolveLink(std::string path) {
   return resolved;
 }
 
+bool WriteAll(int fd, std::string_view bytes, off_t at) {
+  while (!bytes.empty()) {
+    ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    at += n;
+  }
+  return true;
+}
+
+bool ReadAll(int fd, std::string& out) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  out.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  while (got < out.size()) {
+    ssize_t n = ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return true;
+}
+
+void FlushFolder(const std::string& path) {
+  int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
 }  // namespace
 
-TAtomicFile::TAtomicFile(std::string target) : target_(ResolveLink(std::move(target))) {
-  std::string pattern = target_ + ".XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  fd_ = mkstemp(buf.data());
+bool IsSaveTemporaryName(std::string_view name) {
+  if (name.size() != kTempPrefix.size() + kTempRandom + kTempSuffix.size()) return false;
+  if (name.substr(0, kTempPrefix.size()) != kTempPrefix || name.substr(name.size() - kTempSuffix.size()) != kTempSuffix)
+    return false;
+  for (char c : name.substr(kTempPrefix.size(), kTempRandom))
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+std::size_t RemoveStaleTemporaries(const std::string& folder) noexcept {
+  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return 0;
+  DIR* dir = ::fdopendir(dirFd);
+  if (!dir) {
+    ::close(dirFd);
+    return 0;
+  }
+  const time_t now = ::time(nullptr);
+  std::size_t removed = 0;
+  while (dirent* e = ::readdir(dir)) {
+    if (!IsSaveTemporaryName(e->d_name)) continue;
+    struct stat st;
+    if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    // A younger one may belong to a save going on right now.
+    if (st.st_mtime > now - kStaleSeconds) continue;
+    if (::unlinkat(dirFd, e->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+TAtomicFile::TAtomicFile(std::string target, StepHook hook)
+    : target_(ResolveLink(std::move(target))), hook_(std::move(hook)) {
+  const std::string folder = FolderOf(target_);
+  RemoveStaleTemporaries(folder);
+
+  struct stat old;
+  const bool exists = ::stat(target_.c_str(), &old) == 0;
+  if (exists && S_ISREG(old.st_mode) && old.st_nlink > 1) {
+    // A rename would leave the other names with the old bytes.
+    inPlace_ = true;
+    return;
+  }
+
+  std::string pattern = folder + "/" + std::string(kTempPrefix) + std::string(kTempRandom, 'X') + std::string(kTempSuffix);
+  fd_ = ::mkostemps(pattern.data(), static_cast<int>(kTempSuffix.size()), O_CLOEXEC);
   if (fd_ < 0) Fail(target_);
-  temp_ = buf.data();
-  // The replacement keeps the mode of the file it replaces; a new file gets
-  // the usual mode under the umask (mkstemp alone would give 0600).
+  temp_ = pattern;
+
   mode_t mode;
-  struct stat st;
-  if (stat(target_.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
+  if (exists) {
+    mode = old.st_mode & 07777;
+    struct stat mine;
+    if (::fstat(fd_, &mine) != 0) {
+      int saved = errno;
+      Discard();
+      Fail(saved, target_);
+    }
+    if ((mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) && ::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+      // Not ours to give away: the file itself gets the new bytes.
+      Discard();
+      inPlace_ = true;
+      return;
+    }
   } else {
-    mode_t mask = umask(0);
-    umask(mask);
+    // A new file gets the usual mode under the umask (mkstemp alone would give 0600).
+    mode_t mask = ::umask(0);
+    ::umask(mask);
     mode = 0666 & ~mask;
   }
-  if (fchmod(fd_, mode) != 0) {
+  if (::fchmod(fd_, mode) != 0) {
     int saved = errno;
     Discard();
-    errno = saved;
-    Fail(target_);
+    Fail(saved, target_);
+  }
+  try {
+    Step("temporary");
+  } catch (...) {
+    Discard();
+    throw;
   }
 }
 
 TAtomicFile::~TAtomicFile() {
   if (!committed_) Discard();
+}
+
+void TAtomicFile::Step(std::string_view step) const {
+  if (hook_) hook_(step);
 }
 
 void TAtomicFile::Discard() noexcept {
@@ -67,38 +173,78 @@ void TAtomicFile::Discard() noexcept {
 }
 
 void TAtomicFile::Write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(target_);
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      Fail(target_);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+  if (inPlace_) {
+    pending_.append(bytes);
+    return;
   }
+  off_t at = ::lseek(fd_, 0, SEEK_CUR);
+  if (at < 0 || !WriteAll(fd_, bytes, at) || ::lseek(fd_, at + static_cast<off_t>(bytes.size()), SEEK_SET) < 0)
+    Fail(target_);
 }
 
 void TAtomicFile::Commit() {
+  if (inPlace_) {
+    ReplaceInPlace();
+    committed_ = true;
+    return;
+  }
+  Step("written");
   if (::fsync(fd_) != 0) Fail(target_);
-  int fd = fd_;
+  Step("flushed");
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int err = errno;
+    // A sticky folder keeps others' files from being renamed over: write the file itself.
+    if ((err == EPERM || err == EACCES) && ::access(target_.c_str(), W_OK) == 0 && ReadAll(fd_, pending_)) {
+      Discard();
+      inPlace_ = true;
+      ReplaceInPlace();
+      committed_ = true;
+      return;
+    }
+    Fail(err, target_);
+  }
+  ::close(fd_);
   fd_ = -1;
-  if (::close(fd) != 0) Fail(target_);
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) Fail(target_);
   committed_ = true;
   temp_.clear();
   // The rename itself must reach the disk too.
-  int dir = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  FlushFolder(target_);
 }
 
-void WriteFileAtomically(const std::string& target, std::string_view bytes) {
-  TAtomicFile file(target);
+// The file keeps its inode, so its owner, group, mode and every hard link.
+// Room is reserved before the first byte changes, and a failure on the way
+// writes the old bytes back.
+void TAtomicFile::ReplaceInPlace() {
+  int fd = ::open(target_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) Fail(target_);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) Fail(target_);
+  if (!S_ISREG(st.st_mode)) Fail(EISDIR, target_);
+  std::string old;
+  if (!ReadAll(fd, old)) Fail(target_);
+  const auto newSize = static_cast<off_t>(pending_.size());
+  if (newSize > static_cast<off_t>(old.size())) {
+    const int err = ::posix_fallocate(fd, 0, newSize);
+    if (err != 0) {
+      ::ftruncate(fd, static_cast<off_t>(old.size()));
+      Fail(err, target_);
+    }
+  }
+  Step("in place");
+  if (WriteAll(fd, pending_, 0) && ::ftruncate(fd, newSize) == 0 && ::fsync(fd) == 0) return;
+  const int err = errno;
+  WriteAll(fd, old, 0);
+  ::ftruncate(fd, static_cast<off_t>(old.size()));
+  ::fsync(fd);
+  Fail(err, target_);
+}
+
+void WriteFileAtomically(const std::string& target, std::string_view bytes, TAtomicFile::StepHook hook) {
+  TAtomicFile file(target, std::move(hook));
   file.Write(bytes);
   file.Commit();
 }

@@ -1,36 +1,64 @@
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
-// The one way this program replaces a file: the new bytes go into a temporary
-// file in the target's folder, which is flushed to disk and then renamed over
-// the target. Until Commit succeeds the previous file is untouched; a
+// The one way this program replaces a file. The new bytes go into a
+// temporary file in the target's folder, which is flushed to disk and then
+// renamed over the target: until then the previous file is untouched, and a
 // TAtomicFile destroyed without Commit removes its temporary.
+//
+// The replacement keeps the file's owner, group and mode. Where a rename
+// cannot keep them (the file is someone else's, its group is not ours, or it
+// has other hard links), the bytes are written into the file itself instead:
+// room is reserved first, and any failure on the way puts the old bytes back.
+//
 // Failures throw std::system_error carrying the operating system's reason.
 class TAtomicFile {
 public:
-  explicit TAtomicFile(std::string target);
+  // A step of a replacement, for tests: "temporary" (it exists, empty),
+  // "written", "flushed" (just before the rename), "in place" (just before
+  // the file itself is overwritten). A hook that throws fails the save there.
+  using StepHook = std::function<void(std::string_view step)>;
+
+  explicit TAtomicFile(std::string target, StepHook hook = {});
   ~TAtomicFile();
   TAtomicFile(const TAtomicFile&) = delete;
   TAtomicFile& operator=(const TAtomicFile&) = delete;
 
-  int Fd() const { return fd_; }
   const std::string& Target() const { return target_; }
+  // Empty when the file is going to be written in place.
   const std::string& TempPath() const { return temp_; }
 
-  // Writes all bytes at the current offset (a short write, e.g. a full disk, throws).
+  // Writes all bytes after the ones written before (a short write, e.g. a full disk, throws).
   void Write(std::string_view bytes);
   // Flushes, closes and renames over the target, then flushes the folder.
   void Commit();
 
 private:
   void Discard() noexcept;
+  void Step(std::string_view step) const;
+  void ReplaceInPlace();
 
   std::string target_;
   std::string temp_;
   int fd_ = -1;
   bool committed_ = false;
+  bool inPlace_ = false;
+  std::string pending_;  // the bytes of an in-place replacement
+  StepHook hook_;
 };
 
 // Replaces target with exactly these bytes through a TAtomicFile.
-void WriteFileAtomically(const std::string& target, std::string_view bytes);
+void WriteFileAtomically(const std::string& target, std::string_view bytes, TAtomicFile::StepHook hook = {});
+
+// Temporaries of this program are named ".tavelia-save-" + six letters or
+// digits + ".tmp", whatever the target's name, so that any target name that
+// fits the folder has a temporary that fits too.
+bool IsSaveTemporaryName(std::string_view name);
+// Removes from the folder the temporaries of this program (regular files of
+// that name) last changed more than a minute ago: what a killed save left.
+// Every save does it for its own folder; the program does it at start-up.
+// Returns how many were removed; never throws.
+std::size_t RemoveStaleTemporaries(const std::string& folder) noexcept;

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <system_error>
 
@@ -36,13 +38,27 @@ void Step(std::string_view step) {
 
 std::uint64_t ValueSize(std::size_t length) { return 4 + length; }
 
-// "@Income" and k with at least three digits: @Income000 … @Income999, @Income1000.
-std::string IncomeStreamName(std::uint32_t k) {
-  std::string digits = std::to_string(k);
-  std::string name = "@Income";
-  if (digits.size() < 3) name.append(3 - digits.size(), '0');
-  return name + digits;
+std::size_t DecimalDigits(std::uint64_t v) {
+  std::size_t n = 1;
+  while (v >= 10) {
+    v /= 10;
+    ++n;
+  }
+  return n;
 }
+
+// "@Income" and k with at least three digits: @Income000 … @Income999, @Income1000.
+struct IncomeStreamName {
+  char text[7 + 10];
+  std::size_t size;
+  explicit IncomeStreamName(std::uint32_t k) {
+    std::memcpy(text, "@Income", 7);
+    const std::size_t digits = std::max<std::size_t>(3, DecimalDigits(k));
+    size = 7 + digits;
+    for (std::size_t i = size; i > 7; --i, k /= 10) text[i - 1] = static_cast<char>('0' + k % 10);
+  }
+  std::string_view view() const { return {text, size}; }
+};
 
 struct TextField {
   std::string* text;  // const-ness restored by the const overload below
@@ -137,10 +153,28 @@ void CheckStorable(const TDeclClass& d) {
 }
 
 std::uint64_t AvansSize(const TDeclClass& d) {
-  return ValueSize(6) + ValueSize(d.AdvanceTax.ToString().size()) + ValueSize(d.ExpectedIncome.ToString().size()) +
+  return ValueSize(6) + ValueSize(d.AdvanceTax.TextSize()) + ValueSize(d.ExpectedIncome.TextSize()) +
          ValueSize(d.InspectionCode.size()) + ValueSize(d.ExpenseDocSheets.size()) +
-         ValueSize(std::to_string(d.SubmitWay).size()) + ValueSize(std::to_string(d.Sex).size()) +
-         ValueSize(std::to_string(d.AddressKind).size());
+         ValueSize(DecimalDigits(d.SubmitWay)) + ValueSize(DecimalDigits(d.Sex)) +
+         ValueSize(DecimalDigits(d.AddressKind));
+}
+
+// Everything after the checks: the header and every stream, in file order.
+void WriteContainer(const TDeclClass& d, mTFileLoader& loader) {
+  mTDocumentStorage storage(&loader);
+  storage.CreateStorage(kStorageName);
+  d.Person.SaveToStorage(storage);
+  storage.BeginStream("@DeclInquiry");
+  storage.WriteWord(static_cast<std::uint16_t>(EntryCount(d)));
+  ForEachEntry(d, [&](const TPercent& e, std::uint32_t k) { e.SaveToStorage(storage, static_cast<std::uint16_t>(k)); });
+  storage.BeginStream("@Avans");
+  storage.WriteMoney(d.AdvanceTax);
+  storage.WriteMoney(d.ExpectedIncome);
+  storage.WriteString(d.InspectionCode);
+  storage.WriteString(d.ExpenseDocSheets);
+  storage.WriteWord(d.SubmitWay);
+  storage.WriteWord(d.Sex);
+  storage.WriteWord(d.AddressKind);
 }
 
 // Owns nothing but a lock: keeps another loader off the file being replaced.
@@ -220,15 +254,14 @@ void TPerson::LoadFromStorage(mTDocumentStorage& storage) {
 // ---- TPercent ----
 
 std::uint64_t TPercent::StoredSize(std::uint32_t k) const {
-  return ValueSize(IncomeStreamName(k).size()) + ValueSize(std::to_string(static_cast<std::uint32_t>(Code)).size()) +
-         ValueSize(SourceName.size()) + ValueSize(Amount.ToString().size()) +
-         ValueSize(TaxWithheld.ToString().size()) + ValueSize(Rate.ToString().size()) +
-         ValueSize(TaxableAmount.ToString().size());
+  return ValueSize(IncomeStreamName(k).size) + ValueSize(DecimalDigits(static_cast<std::uint32_t>(Code))) +
+         ValueSize(SourceName.size()) + ValueSize(Amount.TextSize()) + ValueSize(TaxWithheld.TextSize()) +
+         ValueSize(Rate.TextSize()) + ValueSize(TaxableAmount.TextSize());
 }
 
 void TPercent::SaveToStorage(mTDocumentStorage& storage, std::uint16_t k) const {
   try {
-    storage.BeginStream(IncomeStreamName(k));
+    storage.BeginStream(IncomeStreamName(k).view());
     storage.WriteInteger(Code);
     storage.WriteString(SourceName);
     storage.WriteMoney(Amount);
@@ -243,7 +276,7 @@ void TPercent::SaveToStorage(mTDocumentStorage& storage, std::uint16_t k) const 
 
 void TPercent::LoadFromStorage(mTDocumentStorage& storage, std::uint16_t k) {
   try {
-    storage.OpenStream(IncomeStreamName(k));
+    storage.OpenStream(IncomeStreamName(k).view());
     Code = storage.ReadInteger();
     SourceName = storage.ReadString();
     Amount = storage.ReadMoney();
@@ -260,77 +293,52 @@ void TPercent::LoadFromStorage(mTDocumentStorage& storage, std::uint16_t k) {
 
 std::uint64_t TDeclClass::StoredSize() const {
   std::uint64_t size = kHeaderSize + Person.StoredSize();
-  size += ValueSize(12) + ValueSize(std::to_string(EntryCount(*this)).size());  // "@DeclInquiry" and n
+  size += ValueSize(12) + ValueSize(DecimalDigits(EntryCount(*this)));  // "@DeclInquiry" and n
   ForEachEntry(*this, [&](const TPercent& e, std::uint32_t k) { size += e.StoredSize(k); });
   return size + AvansSize(*this);
 }
 
 void TDeclClass::WriteToStorage(mTFileLoader& loader) const {
   CheckStorable(*this);
-  mTDocumentStorage storage(&loader);
-  storage.CreateStorage(kStorageName);
-  Person.SaveToStorage(storage);
-  storage.BeginStream("@DeclInquiry");
-  storage.WriteWord(static_cast<std::uint16_t>(EntryCount(*this)));
-  ForEachEntry(*this, [&](const TPercent& e, std::uint32_t k) { e.SaveToStorage(storage, static_cast<std::uint16_t>(k)); });
-  storage.BeginStream("@Avans");
-  storage.WriteMoney(AdvanceTax);
-  storage.WriteMoney(ExpectedIncome);
-  storage.WriteString(InspectionCode);
-  storage.WriteString(ExpenseDocSheets);
-  storage.WriteWord(SubmitWay);
-  storage.WriteWord(Sex);
-  storage.WriteWord(AddressKind);
+  WriteContainer(*this, loader);
 }
 
-// The new container goes into a temporary beside the target, mapped at its
-// exact size, is flushed, and only then renamed over the target: a save that
-// fails anywhere leaves the previous file as it was and no temporary behind.
+// The new container is composed in memory at its exact size, then replaces
+// the target through a temporary beside it that is flushed before the
+// rename: a save that fails anywhere leaves the previous file as it was and
+// no temporary behind.
 void TDeclClass::SaveToFile(const std::string& name) const {
   CheckStorable(*this);
-  const std::uint64_t size = StoredSize();
   TargetLock lock;
-  std::unique_ptr<TAtomicFile> temp;
   try {
     CheckTarget(name, lock);
+    mTFileLoader memory(StoredSize());
+    WriteContainer(*this, memory);
+    const std::string_view bytes(reinterpret_cast<const char*>(memory.View()), memory.MapSize());
+    std::unique_ptr<TAtomicFile> file;
     try {
-      temp = std::make_unique<TAtomicFile>(name);
-    } catch (const std::system_error&) {
+      file = std::make_unique<TAtomicFile>(name, Step);
+    } catch (const std::system_error& e) {
+      if (IsNoRoom(e.code().value())) throw WriteError(name, e.code().value());
       throw CannotCreateError(name);
     }
-    Step("temporary");
-    {
-      mTFileLoader loader(temp->Fd(), name, size);
-      Step("mapped");
-      WriteToStorage(loader);
-      Step("written");
-      loader.Flush();
+    try {
+      file->Write(bytes);
+      file->Commit();
+    } catch (const std::system_error& e) {
+      throw WriteError(name, e.code().value());
     }
-    Step("flushed");
   } catch (mEBadStorage& e) {
     if (e.ContextCode == 0) e.ContextCode = 389;
     throw;
-  }
-  try {
-    temp->Commit();
-  } catch (const std::system_error&) {
-    throw mEWriteStorage(storage_msg::kCannotWrite + name, 29);
   }
 }
 
 std::string TDeclClass::SaveToBytes() const {
   CheckStorable(*this);
-  const std::uint64_t size = StoredSize();
-  // An anonymous file in memory takes the same road as a save.
-  const int fd = ::memfd_create("tavelia-declaration", MFD_CLOEXEC);
-  if (fd < 0) throw mEMemoryAllocate(storage_msg::kNoMemory, 27);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  mTFileLoader loader(fd, "", size);
-  WriteToStorage(loader);
-  return std::string(reinterpret_cast<const char*>(loader.View()), static_cast<std::size_t>(size));
+  mTFileLoader memory(StoredSize());
+  WriteContainer(*this, memory);
+  return std::string(reinterpret_cast<const char*>(memory.View()), static_cast<std::size_t>(memory.MapSize()));
 }
 
 void TDeclClass::LoadFromFile(const std::string& name) {
@@ -359,7 +367,7 @@ void TDeclClass::LoadFromFile(const std::string& name) {
     Sex = storage.ReadWord();
     AddressKind = storage.ReadWord();
     storage.OpenStream("@DeclInquiry");
-    const std::uint16_t n = storage.ReadWord();
+    const std::uint16_t n = storage.ReadCount();
     const Money thirty = Money::FromRoubles(30);
     for (std::uint32_t k = 0; k < n; ++k) {
       auto entry = std::make_unique<TPercent>();

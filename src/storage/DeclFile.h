@@ -7,9 +7,10 @@
 
 namespace decl_file_testing {
 
-// Called by SaveToFile at each step after the temporary exists and before
-// it replaces the target: "temporary", "mapped", "written", "flushed".
-// A hook that throws makes the save fail exactly there. Empty by default.
+// Called by SaveToFile at each step of replacing the file (see TAtomicFile):
+// "temporary", "written", "flushed", or "in place" where the file itself is
+// rewritten. A hook that throws makes the save fail exactly there. Empty by
+// default.
 void SetSaveHook(std::function<void(std::string_view step)> hook);
 
 }  // namespace decl_file_testing

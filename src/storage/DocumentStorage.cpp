@@ -1,6 +1,7 @@
 #include "storage/DocumentStorage.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <new>
 
@@ -56,17 +57,34 @@ bool ParseUnsigned(std::string_view text, std::uint64_t limit, std::uint64_t& ou
   return true;
 }
 
+// The four digits of a length field, or -1 when they are not four digits.
+int LengthDigits(const std::uint8_t* p) {
+  const unsigned a = p[0] - 48u, b = p[1] - 48u, c = p[2] - 48u, d = p[3] - 48u;
+  if (a > 9 || b > 9 || c > 9 || d > 9) return -1;
+  return static_cast<int>(a * 1000 + b * 100 + c * 10 + d);
+}
+
 std::size_t LengthField(const std::uint8_t* p) {
-  std::string_view field(reinterpret_cast<const char*>(p), kLengthWidth);
-  std::uint64_t n = 0;
-  if (!ParseUnsigned(field, 9999, n)) throw EConvertError(Quote(field) + " не является длиной значения");
+  const int n = LengthDigits(p);
+  if (n < 0) {
+    std::string_view field(reinterpret_cast<const char*>(p), kLengthWidth);
+    throw EConvertError(Quote(field) + " не является длиной значения");
+  }
   return static_cast<std::size_t>(n);
 }
 
 // A value's text ends early at a zero byte.
 std::string_view UpToZero(std::string_view bytes) {
-  auto zero = bytes.find('\0');
-  return zero == std::string_view::npos ? bytes : bytes.substr(0, zero);
+  const void* zero = std::memchr(bytes.data(), 0, bytes.size());
+  return zero ? bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data())) : bytes;
+}
+
+// Four digits, zero-filled: a length of at most 9999.
+void PutLength(std::uint8_t* p, std::size_t n) {
+  p[0] = static_cast<std::uint8_t>('0' + n / 1000);
+  p[1] = static_cast<std::uint8_t>('0' + n / 100 % 10);
+  p[2] = static_cast<std::uint8_t>('0' + n / 10 % 10);
+  p[3] = static_cast<std::uint8_t>('0' + n % 10);
 }
 
 }  // namespace
@@ -147,40 +165,73 @@ void mTDocumentStorage::OpenStorage() {
   position_ = kHeaderSize;
 }
 
+namespace {
+
+// FNV-1a: names are short, and this is all the table needs.
+std::uint64_t HashName(std::string_view name) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+}  // namespace
+
 void mTDocumentStorage::BuildIndex() {
   try {
-    // Every stream takes at least a few dozen bytes; guessing low avoids most rehashing.
-    byName_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size_ / 128, 1u << 20)));
+    ForgetIndex();
     std::uint64_t pos = kHeaderSize;
     while (pos < size_) {
-      if (size_ - pos < kLengthWidth) throw mEBadStorage(storage_msg::kBadFormat, 213);
       const std::uint8_t* p = base_ + pos;
-      std::uint64_t n = 0;
-      if (!ParseUnsigned(std::string_view(reinterpret_cast<const char*>(p), kLengthWidth), 9999, n) ||
-          size_ - pos - kLengthWidth < n)
-        throw mEBadStorage(storage_msg::kBadFormat, 213);
-      pos += kLengthWidth + n;
-      // Only values that can be names in use go into the index; the first
-      // value with that text wins, later ones are ignored.
-      if (n > 0 && p[kLengthWidth] == kNamePrefix) {
-        std::string_view name(reinterpret_cast<const char*>(p + kLengthWidth), n);
-        if (byName_.emplace(name, streams_.size()).second) streams_.push_back({name, pos});
+      const int n = size_ - pos < kLengthWidth ? -1 : LengthDigits(p);
+      if (n < 0 || size_ - pos - kLengthWidth < static_cast<std::uint64_t>(n)) {
+        indexCut_ = true;  // what follows cannot be told apart into values
+        break;
       }
+      pos += kLengthWidth + static_cast<std::uint64_t>(n);
+      // Only values that can be names in use go into the index.
+      if (n > 0 && p[kLengthWidth] == kNamePrefix)
+        streams_.push_back({std::string_view(reinterpret_cast<const char*>(p + kLengthWidth), n), pos});
     }
+    walked_ = pos;
+    // The first value with a name wins; later ones are dropped.
+    std::size_t slots = 16;
+    while (slots < streams_.size() * 2) slots *= 2;
+    table_.assign(slots, kEmpty);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < streams_.size(); ++i) {
+      const std::string_view name = streams_[i].name;
+      std::size_t slot = HashName(name) & (slots - 1);
+      bool seen = false;
+      for (; table_[slot] != kEmpty; slot = (slot + 1) & (slots - 1))
+        if (streams_[table_[slot]].name == name) {
+          seen = true;
+          break;
+        }
+      if (seen) continue;
+      streams_[kept] = streams_[i];
+      table_[slot] = static_cast<std::uint32_t>(kept++);
+    }
+    streams_.resize(kept);
   } catch (const std::bad_alloc&) {
     ForgetIndex();
     throw mEMemoryAllocate(storage_msg::kNoMemory, 214);
-  } catch (...) {
-    ForgetIndex();
-    throw;
   }
   indexed_ = true;
 }
 
+std::size_t mTDocumentStorage::Find(std::string_view name) const {
+  const std::size_t mask = table_.size() - 1;
+  for (std::size_t slot = HashName(name) & mask; table_[slot] != kEmpty; slot = (slot + 1) & mask)
+    if (streams_[table_[slot]].name == name) return table_[slot];
+  return streams_.size();
+}
+
 void mTDocumentStorage::ForgetIndex() noexcept {
   indexed_ = false;
+  indexCut_ = false;
+  walked_ = 0;
   streams_.clear();
-  byName_.clear();
+  table_.clear();
   next_ = 0;
 }
 
@@ -189,25 +240,26 @@ void mTDocumentStorage::OpenStream(std::string_view name) {
   if (!indexed_) BuildIndex();  // also checks every length field once
   if (!name.empty() && name.front() == kNamePrefix) {
     std::size_t i = next_;
-    if (i >= streams_.size() || streams_[i].name != name) {
-      auto it = byName_.find(name);
-      if (it == byName_.end()) throw mEOpenStream(storage_msg::kNoStream, 210);
-      i = it->second;
-    }
-    position_ = streams_[i].after;
-    next_ = i + 1;
-    return;
-  }
-  // Any other name: the same walk, done for this one name.
-  for (std::uint64_t pos = kHeaderSize; pos < size_;) {
-    const std::uint8_t* p = base_ + pos;
-    std::size_t n = LengthField(p);
-    pos += kLengthWidth + n;
-    if (std::string_view(reinterpret_cast<const char*>(p + kLengthWidth), n) == name) {
-      position_ = pos;
+    if (i >= streams_.size() || streams_[i].name != name) i = Find(name);
+    if (i < streams_.size()) {
+      position_ = streams_[i].after;
+      next_ = i + 1;
       return;
     }
+  } else {
+    // Any other name: the same walk, done for this one name.
+    for (std::uint64_t pos = kHeaderSize; pos < walked_;) {
+      const std::uint8_t* p = base_ + pos;
+      const auto n = static_cast<std::size_t>(LengthDigits(p));
+      pos += kLengthWidth + n;
+      if (std::string_view(reinterpret_cast<const char*>(p + kLengthWidth), n) == name) {
+        position_ = pos;
+        return;
+      }
+    }
   }
+  // Not there, or perhaps only beyond the damage.
+  if (indexCut_) throw mEBadStorage(storage_msg::kBadFormat, 213);
   throw mEOpenStream(storage_msg::kNoStream, 210);
 }
 
@@ -232,7 +284,11 @@ std::string mTDocumentStorage::ReadString() {
 
 std::int32_t mTDocumentStorage::ReadInteger() { return storage_number::ToInteger(ReadValue({102, 103})); }
 
-std::uint16_t mTDocumentStorage::ReadWord() { return storage_number::ToWord(ReadValue({112, 113})); }
+std::uint16_t mTDocumentStorage::ReadWord() {
+  return static_cast<std::uint16_t>(storage_number::ToInteger(ReadValue({112, 113})));
+}
+
+std::uint16_t mTDocumentStorage::ReadCount() { return storage_number::ToWord(ReadValue({112, 113})); }
 
 Money mTDocumentStorage::ReadMoney() {
   std::string_view text = ReadValue({122, 123});
@@ -249,8 +305,8 @@ void mTDocumentStorage::WriteValue(std::string_view text, std::uint16_t readOnly
   if (position_ > size_ || size_ - position_ < kLengthWidth + text.size())
     throw mEWriteStorage(storage_msg::kPastEnd, pastEndCode);
   std::uint8_t* p = base_ + position_;
-  PutField(p, std::to_string(text.size()), kLengthWidth, '0');
-  PutField(p + kLengthWidth, text, text.size(), ' ');
+  PutLength(p, text.size());
+  if (!text.empty()) std::memcpy(p + kLengthWidth, text.data(), text.size());
   position_ += kLengthWidth + text.size();
 }
 
@@ -262,16 +318,21 @@ bool mTDocumentStorage::WriteString(std::string_view text) {
 }
 
 bool mTDocumentStorage::WriteInteger(std::int32_t value) {
-  WriteValue(std::to_string(static_cast<std::uint32_t>(value)), 160, 161, 153, 162, true);
+  char buf[10];
+  auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint32_t>(value));
+  WriteValue(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)), 160, 161, 153, 162, true);
   return true;
 }
 
 bool mTDocumentStorage::WriteWord(std::uint16_t value) {
-  WriteValue(std::to_string(value), 170, 171, 153, 172, true);
+  char buf[5];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  WriteValue(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)), 170, 171, 153, 172, true);
   return true;
 }
 
 bool mTDocumentStorage::WriteMoney(Money value) {
-  WriteValue(value.ToString(), 180, 181, 153, 182, true);
+  char buf[Money::kMaxTextSize];
+  WriteValue(std::string_view(buf, value.ToChars(buf)), 180, 181, 153, 182, true);
   return true;
 }

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "model/Money.h"
@@ -36,11 +35,19 @@ public:
   void BeginStream(std::string_view name);
   // Positions after the first value, walking from the header on, whose whole
   // text is the name. Text inside other values is never taken for a name.
+  // The walk stops at a length field that cannot be read (not four digits,
+  // or pointing past the end): streams before it are found, and a name not
+  // found before it is a damaged container (mEBadStorage 213).
   void OpenStream(std::string_view name);
 
   std::string ReadString();
   std::int32_t ReadInteger();  // accepts -2147483648 … 4294967295, the upper half as written for negatives
-  std::uint16_t ReadWord();    // 0 … 65535
+  // Any integer ReadInteger accepts; the low 16 bits are kept, as the
+  // writer of a word would have meant.
+  std::uint16_t ReadWord();
+  // A count of entries: strictly 0 … 65535 (a larger number would read as a
+  // wrong count); the word's error numbers.
+  std::uint16_t ReadCount();
   Money ReadMoney();
 
   bool WriteString(std::string_view text);
@@ -57,6 +64,7 @@ private:
                   std::uint16_t tooLongCode, std::uint16_t pastEndCode, bool readOnlyFirst);
   void BuildIndex();
   void ForgetIndex() noexcept;
+  std::size_t Find(std::string_view name) const;
 
   mTFileLoader* loader_;
   std::uint8_t* base_ = nullptr;
@@ -67,15 +75,19 @@ private:
   bool opened_ = false;
   bool created_ = false;
   bool indexed_ = false;
+  bool indexCut_ = false;  // the walk met a length field it could not read
+  std::uint64_t walked_ = 0;  // where the walk ended
   struct Stream {
-    std::string_view name;  // inside the mapping
+    std::string_view name;  // inside the container
     std::uint64_t after;    // offset of its first value
   };
-  // First occurrences of "@" names, in file order, and where each one sits in
-  // that list. Streams are mostly opened in file order, so the one after the
-  // last opened is tried before the hash.
+  // First occurrences of "@" names, in file order, and an open-addressing
+  // table of their positions in that list (a power of two in size, empty
+  // slots hold kEmpty). Streams are mostly opened in file order, so the one
+  // after the last opened is tried before the table.
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
   std::vector<Stream> streams_;
-  std::unordered_map<std::string_view, std::size_t> byName_;
+  std::vector<std::uint32_t> table_;
   std::size_t next_ = 0;
 };
 

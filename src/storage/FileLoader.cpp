@@ -8,9 +8,20 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <limits>
+#include <new>
 
 #include "storage/StorageErrors.h"
+
+namespace {
+
+bool SizeFits(std::uint64_t size) {
+  return size <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) &&
+         size <= std::numeric_limits<std::size_t>::max() / 2;
+}
+
+}  // namespace
 
 mTFileLoader::mTFileLoader(std::string FileName, std::uint64_t MapSize, bool ReadOnly)
     : fileName_(std::move(FileName)), mapSize_(MapSize), readOnly_(ReadOnly) {
@@ -23,15 +34,27 @@ mTFileLoader::mTFileLoader(std::string FileName, std::uint64_t MapSize, bool Rea
   // O_NONBLOCK: a FIFO of that name must not hang the open; it is refused below.
   fd_ = ::open(fileName_.c_str(), (readOnly_ ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd_ < 0) throw CannotOpenError(fileName_);
-  LockAndMap();
+  LockAndLoad();
 }
 
 mTFileLoader::mTFileLoader(int fd, std::string FileName, std::uint64_t MapSize)
     : fileName_(std::move(FileName)), mapSize_(MapSize), fd_(fd), ownsFd_(false) {
-  LockAndMap();
+  LockAndLoad();
 }
 
-void mTFileLoader::LockAndMap() {
+mTFileLoader::mTFileLoader(std::uint64_t MapSize) : mapSize_(MapSize), ownsFd_(false) {
+  if (mapSize_ == 0) throw mEMemoryAllocate(storage_msg::kZeroLength, 25);
+  if (!SizeFits(mapSize_)) throw mEMemoryAllocate(storage_msg::kNoMemory, 27);
+  try {
+    memory_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(mapSize_));  // zeroed
+  } catch (const std::bad_alloc&) {
+    throw mEMemoryAllocate(storage_msg::kNoMemory, 27);
+  }
+  view_ = memory_.get();
+  mapped_ = true;
+}
+
+void mTFileLoader::LockAndLoad() {
   struct stat st;
   // A file opened by name whose owner may not write it counts as read-only
   // whoever we are, root included, as the read-only attribute would.
@@ -42,7 +65,10 @@ void mTFileLoader::LockAndMap() {
     throw CannotOpenError(fileName_);
   }
   try {
-    Map(static_cast<std::uint64_t>(st.st_size));
+    // The size is taken again under the lock.
+    if (::fstat(fd_, &st) != 0) throw CannotOpenError(fileName_);
+    if (readOnly_) Load(static_cast<std::uint64_t>(st.st_size));
+    else Map(static_cast<std::uint64_t>(st.st_size));
   } catch (...) {
     Close();
     throw;
@@ -51,34 +77,62 @@ void mTFileLoader::LockAndMap() {
 
 mTFileLoader::~mTFileLoader() { Close(); }
 
+void mTFileLoader::Load(std::uint64_t fileSize) {
+  if (mapSize_ == 0) mapSize_ = fileSize;
+  if (mapSize_ == 0) throw mEMemoryAllocate(storage_msg::kZeroLength, 25);
+  if (!SizeFits(mapSize_)) throw mEMemoryAllocate(storage_msg::kNoMapping, 26);
+  // Reading cannot grow a file.
+  if (mapSize_ > fileSize) throw mEMemoryAllocate(storage_msg::kNoMapping, 26);
+  const auto size = static_cast<std::size_t>(mapSize_);
+  try {
+    memory_.reset(new std::uint8_t[size]);  // every byte is read over below
+  } catch (const std::bad_alloc&) {
+    throw mEMemoryAllocate(storage_msg::kNoMapping, 27);
+  }
+  std::size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::pread(fd_, memory_.get() + got, size - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw mEMemoryAllocate(storage_msg::kNoMapping, 27);
+    if (n == 0) break;  // shortened by someone else since it was measured
+    got += static_cast<std::size_t>(n);
+  }
+  // The container is what there was to read: a file cut short meanwhile
+  // reads as the shorter file it now is, and its own bounds still hold.
+  if (got == 0) throw mEMemoryAllocate(storage_msg::kZeroLength, 25);
+  mapSize_ = got;
+  view_ = memory_.get();
+  mapped_ = true;
+}
+
 void mTFileLoader::Map(std::uint64_t fileSize) {
   if (mapSize_ == 0) mapSize_ = fileSize;
   if (mapSize_ == 0) throw mEMemoryAllocate(storage_msg::kZeroLength, 25);
-  if (mapSize_ > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
-      mapSize_ > std::numeric_limits<std::size_t>::max())
-    throw mEMemoryAllocate(storage_msg::kNoMapping, 26);
+  if (!SizeFits(mapSize_)) throw mEMemoryAllocate(storage_msg::kNoMapping, 26);
   if (mapSize_ > fileSize) {
-    // A read-only mapping cannot grow its file. A writable one reserves the
-    // blocks now: a full disk fails here, not later as a fault on a page.
-    if (readOnly_ || ::posix_fallocate(fd_, 0, static_cast<off_t>(mapSize_)) != 0)
+    // Reserve the blocks now: a full disk fails here, not later as a fault on a page.
+    const int err = ::posix_fallocate(fd_, 0, static_cast<off_t>(mapSize_));
+    if (err != 0) {
+      if (IsNoRoom(err)) throw WriteError(fileName_, err);
       throw mEMemoryAllocate(storage_msg::kNoMapping, 26);
+    }
   }
-  void* view = ::mmap(nullptr, static_cast<std::size_t>(mapSize_), readOnly_ ? PROT_READ : PROT_READ | PROT_WRITE,
-                      MAP_SHARED, fd_, 0);
+  void* view = ::mmap(nullptr, static_cast<std::size_t>(mapSize_), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
   if (view == MAP_FAILED) throw mEMemoryAllocate(storage_msg::kNoMapping, 27);
   view_ = static_cast<std::uint8_t*>(view);
   mapped_ = true;
 }
 
 void mTFileLoader::Flush() {
-  if (!mapped_ || readOnly_) return;
+  if (!mapped_ || readOnly_ || memory_) return;
   if (::msync(view_, static_cast<std::size_t>(mapSize_), MS_SYNC) != 0)
     throw mEWriteStorage(storage_msg::kCannotWrite + fileName_, 29);
 }
 
 void mTFileLoader::Close() noexcept {
   // Unmap first: the lock must outlive the mapping.
-  if (mapped_) ::munmap(view_, static_cast<std::size_t>(mapSize_));
+  if (mapped_ && !memory_) ::munmap(view_, static_cast<std::size_t>(mapSize_));
+  memory_.reset();
   if (fd_ >= 0) {
     if (ownsFd_) ::close(fd_);
     else ::flock(fd_, LOCK_UN);

@@ -1,20 +1,28 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
-// A file mapped into memory as one region. The file stays open, under an
-// exclusive non-blocking lock, for as long as it is mapped: a second loader on
-// the same file fails with number 21 instead of waiting.
+// A file held in memory as one region. The file stays open, under an
+// exclusive non-blocking lock, for as long as the loader lives: a second
+// loader on the same file fails with number 21 instead of waiting.
+//
+// Read-only, the file's bytes are read into memory of the loader's own while
+// the lock is held, so that another process shortening the file (the lock is
+// only advisory) cannot pull the bytes away under a reader. Read/write, the
+// file is mapped, and what is written to the view reaches the file.
 class mTFileLoader {
 public:
-  // Opens (creating a missing file empty) and maps FileName. MapSize 0 maps
+  // Opens (creating a missing file empty) and loads FileName. MapSize 0 takes
   // the file's present size; a read/write mapping larger than the file
   // extends it, the new bytes zero. Failures throw and leave nothing open.
   mTFileLoader(std::string FileName, std::uint64_t MapSize, bool ReadOnly);
-  // Maps, read/write, a file the caller opened itself (the temporary of a
-  // save); the descriptor stays the caller's. FileName only names it in
-  // messages.
+  // Maps, read/write, a file the caller opened itself; the descriptor stays
+  // the caller's. FileName only names it in messages.
   mTFileLoader(int fd, std::string FileName, std::uint64_t MapSize);
+  // MapSize zero bytes of memory, writable, with no file behind them: a
+  // container is composed here before it is written out.
+  explicit mTFileLoader(std::uint64_t MapSize);
   ~mTFileLoader();
   mTFileLoader(const mTFileLoader&) = delete;
   mTFileLoader& operator=(const mTFileLoader&) = delete;
@@ -30,9 +38,10 @@ public:
   void Flush();
 
 private:
-  // Checks what the descriptor refers to, takes the exclusive lock and maps
-  // it; on failure everything is released again.
-  void LockAndMap();
+  // Checks what the descriptor refers to, takes the exclusive lock and
+  // loads or maps it; on failure everything is released again.
+  void LockAndLoad();
+  void Load(std::uint64_t fileSize);
   void Map(std::uint64_t fileSize);
   void Close() noexcept;
 
@@ -43,4 +52,5 @@ private:
   bool mapped_ = false;
   int fd_ = -1;
   bool ownsFd_ = true;
+  std::unique_ptr<std::uint8_t[]> memory_;  // the bytes when not mapped
 };

@@ -18,7 +18,10 @@
 //  25       | mEMemoryAllocate | the mapping would have 0 bytes
 //  26       | mEMemoryAllocate | the file cannot be sized for the mapping
 //  27       | mEMemoryAllocate | the view cannot be mapped
-//  29       | mEWriteStorage   | the saved bytes cannot be flushed or the file replaced
+//  28       | mEWriteStorage   | no room for the file: the disk is full, the quota or the
+//           |                  | file-size limit is reached (the message says so)
+//  29       | mEWriteStorage   | the saved bytes cannot be written, flushed or the file
+//           |                  | replaced (the message gives the system's reason)
 //  50       | mEMemoryAllocate | CreateStorage without a loader
 //  51, 81, 150, 160, 170, 180 | mEWriteStorage | a write on a read-only storage
 //  52, 69   | mEAlreadyCreated | CreateStorage / OpenStorage on an opened storage
@@ -72,6 +75,13 @@ inline constexpr const char* kNoMemory = "Недостаточно свобод�
 inline constexpr const char* kPastEnd = "Попытка записи за пределы хранилища";
 inline constexpr const char* kValueTooLong = "Значение длиннее 9999 байт не помещается в хранилище";
 }  // namespace storage_msg
+
+// The reason of a failed file operation, in words the user reads (Russian).
+std::string SystemReason(int err);
+// The disk, the quota or the file-size limit leaves no room.
+bool IsNoRoom(int err);
+// "Не удается записать фаил: NAME: reason": number 28 when there is no room, else 29.
+mEWriteStorage WriteError(const std::string& fileName, int err);
 
 // Number 20 and 21 for a file name.
 mEBadStorage CannotCreateError(const std::string& fileName);

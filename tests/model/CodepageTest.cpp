@@ -31,7 +31,8 @@ TEST(Codepage, To866) {
   // А Я а я Ё ё in 1251 -> 866
   EXPECT_EQ(Cp1251ToCp866("\xC0\xDF\xE0\xEF\xF0\xFF\xA8\xB8"), "\x80\x9F\xA0\xAF\xE0\xEF\xF0\xF1");
   EXPECT_EQ(Cp1251ToCp866("A1:"), "A1:");
-  EXPECT_EQ(Cp1251ToCp866("\x80"), "?");  // Ђ has no place in 866
+  EXPECT_EQ(Cp1251ToCp866("\x80"), "?");  // Ђ has no place in 866, nor anything near it
+  EXPECT_EQ(Cp1251ToCp866("\xAB\x93\x94\x84\xBB\x96\x97\x85"), "\"\"\"\"\"--.");  // « “ ” „ » – — …
 }
 
 TEST(Codepage, UpperCaseCoversCyrillic) {

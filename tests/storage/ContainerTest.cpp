@@ -162,14 +162,30 @@ TEST_F(Container, NumbersOutsideTheirTypeAreConversionErrors) {
     if (c.value) EXPECT_EQ(r->storage.ReadInteger(), *c.value);
     else EXPECT_THROW(r->storage.ReadInteger(), EConvertError);
   }
-  const std::vector<NumberCase> words = {
-      {"0", 0}, {"65535", 65535}, {"00065535", 65535}, {"65536", {}}, {"-1", {}}, {"4294967295", {}}, {"x", {}}, {"", {}},
+  // A word is read as an integer and keeps its low 16 bits; a count must be a word.
+  struct WordCase {
+    std::string text;
+    std::optional<std::int64_t> word, count;
+  };
+  const std::vector<WordCase> words = {
+      {"0", 0, 0},
+      {"65535", 65535, 65535},
+      {"00065535", 65535, 65535},
+      {"65536", 0, {}},
+      {"65537", 1, {}},
+      {"4294967295", 65535, {}},
+      {"-1", 65535, {}},
+      {"4294967296", {}, {}},
+      {"x", {}, {}},
+      {"", {}, {}},
   };
   for (const auto& c : words) {
     SCOPED_TRACE("word '" + c.text + "'");
-    auto r = Read(kTvHeader + Value(c.text));
-    if (c.value) EXPECT_EQ(r->storage.ReadWord(), *c.value);
+    auto r = Read(kTvHeader + Value(c.text) + Value(c.text));
+    if (c.word) EXPECT_EQ(r->storage.ReadWord(), *c.word);
     else EXPECT_THROW(r->storage.ReadWord(), EConvertError);
+    if (c.count) EXPECT_EQ(r->storage.ReadCount(), *c.count);
+    else EXPECT_THROW(r->storage.ReadCount(), EConvertError);
   }
   const std::vector<NumberCase> amounts = {
       {"922337203685477.5807", INT64_MAX},
@@ -306,11 +322,14 @@ TEST_F(Container, ErrorNumbers) {
       {"missing stream", [&] { readOpen()->storage.OpenStream("@T"); }, Is<mEOpenStream>, 210, kNoStream},
       {"stream before header", [&] { readNew()->storage.OpenStream("@S"); }, Is<mEObjectAccess>, 211,
        kNotInitialised},
-      {"value past the end while finding streams", [&] { Read(valid + "0005abc")->storage.OpenStream("@S"); },
+      // The walk stops at damage; a name not found before it may lie beyond.
+      {"stream beyond a value past the end", [&] { Read(valid + "0005abc")->storage.OpenStream("@T"); },
        Is<mEBadStorage>, 213, kBadFormat},
-      {"cut length field while finding streams", [&] { Read(valid + "00")->storage.OpenStream("@S"); },
+      {"stream beyond a cut length field", [&] { Read(valid + "00")->storage.OpenStream("@T"); }, Is<mEBadStorage>,
+       213, kBadFormat},
+      {"stream beyond a bad length field", [&] { Read(valid + "0x01a0002@T")->storage.OpenStream("@T"); },
        Is<mEBadStorage>, 213, kBadFormat},
-      {"bad length field while finding streams", [&] { Read(valid + "0x01a")->storage.OpenStream("@S"); },
+      {"other name beyond a bad length field", [&] { Read(valid + "0x01T")->storage.OpenStream("T"); },
        Is<mEBadStorage>, 213, kBadFormat},
   };
   for (const auto& c : cases) {

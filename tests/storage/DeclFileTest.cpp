@@ -12,6 +12,7 @@
 #include "storage/DeclFile.h"
 #include "storage/DocumentStorage.h"
 #include "storage/FileLoader.h"
+#include "storage/ProcessSignals.h"
 #include "storage/StorageErrors.h"
 
 namespace {
@@ -280,6 +281,44 @@ TEST_F(DeclFile, ATypedStreamNameCannotHijackTheFile) {
   EXPECT_EQ(back.Income30(0).SourceName, "@Avans and @DeclInquiry");
 }
 
+// What stored files need, where it is safe: bytes after the last value, and
+// choices written wider than a word.
+TEST_F(DeclFile, TrailingBytesAndWideChoicesStillLoad) {
+  TDeclClass d;
+  Fill(d);
+  std::string path = Path("lenient.nrd");
+  d.SaveToFile(path);
+  const std::string saved = ReadBytes(path);
+  for (const std::string tail : {std::string("xyz"), std::string(100, '\0'), std::string("0009ab"), std::string("0")}) {
+    SCOPED_TRACE(tail.size());
+    WriteBytes(path, saved + tail);
+    TDeclClass back;
+    back.LoadFromFile(path);
+    ExpectSamePerson(back.Person, d.Person);
+    EXPECT_EQ(back.SubmitWay, 3);
+    EXPECT_EQ(back.AddressKind, 1);
+    ExpectSameEntries(back.IncomesSpecial, d.IncomesSpecial);
+  }
+  // SubmitWay, Sex and AddressKind keep their low 16 bits.
+  std::string wide = saved;
+  const std::string words = Value("3") + Value("1") + Value("1");
+  ASSERT_EQ(wide.substr(wide.size() - words.size()), words);
+  wide.replace(wide.size() - words.size(), words.size(), Value("65539") + Value("4294967295") + Value("65536"));
+  WriteBytes(path, wide);
+  TDeclClass back;
+  back.LoadFromFile(path);
+  EXPECT_EQ(back.SubmitWay, 3);
+  EXPECT_EQ(back.Sex, 65535);
+  EXPECT_EQ(back.AddressKind, 0);
+  // The count of incomes does not: 65536 would load as none.
+  std::string count = saved;
+  const std::string three = Value("@DeclInquiry") + Value("3");
+  count.replace(count.find(three), three.size(), Value("@DeclInquiry") + Value("65536"));
+  WriteBytes(path, count);
+  TDeclClass refused;
+  EXPECT_THROW(refused.LoadFromFile(path), EConvertError);
+}
+
 TEST_F(DeclFile, StreamsLoadInAnyOrder) {
   // Same values, streams reversed: a well-formed container loads as before.
   std::string bytes = Header("TV_2003") + Value("@Avans") + Value("5") + Value("6") + Value("0001") + Value("2") +
@@ -528,7 +567,7 @@ TEST_F(DeclFile, SaveThatFailsAtAnyStepLeavesTheOldFile) {
   const std::string before = ReadBytes(path);
   TDeclClass d;
   for (int i = 0; i < 50; ++i) AddEntry(d.IncomesSpecial, i, "new", "2", "5");
-  for (const char* failAt : {"temporary", "mapped", "written", "flushed"}) {
+  for (const char* failAt : {"temporary", "written", "flushed"}) {
     SCOPED_TRACE(failAt);
     bool temporarySeen = false;
     decl_file_testing::SetSaveHook([&](std::string_view step) {
@@ -545,7 +584,7 @@ TEST_F(DeclFile, SaveThatFailsAtAnyStepLeavesTheOldFile) {
   EXPECT_EQ(std::filesystem::file_size(path), d.StoredSize());
 }
 
-TEST_F(DeclFile, SaveBeyondTheFileSizeLimitLeavesTheOldFile) {
+TEST_F(DeclFile, SaveBeyondTheFileSizeLimitSaysNoRoomAndLeavesTheOldFile) {
   std::string path = Path("decl.nrd");
   TDeclClass old;
   old.SaveToFile(path);
@@ -556,13 +595,15 @@ TEST_F(DeclFile, SaveBeyondTheFileSizeLimitLeavesTheOldFile) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     // The operating system refuses to grow any file past 4096 bytes.
-    signal(SIGXFSZ, SIG_IGN);
+    process_signals::IgnoreFileSizeLimitSignal();
     rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
     try {
       big.SaveToFile(path);
-    } catch (const mEPrivBase& e) {
-      _exit(e.ErrorCode == 26 ? 0 : 2);
+    } catch (const mEWriteStorage& e) {
+      const bool says = std::string(e.what()) == "Не удается записать фаил: " + path +
+                                                     ": нет места: превышен допустимый размер файла";
+      _exit(e.ErrorCode == 28 && says ? 0 : 2);
     } catch (...) {
       _exit(3);
     }

@@ -272,12 +272,13 @@ TEST(ExportFile, OverwritesAnEarlierExport) {
   EXPECT_THAT(dir.Entries(), ElementsAreArray({"O0000002.001"}));
 }
 
-TEST(ExportFile, CharacterThat866CannotHoldBecomesQuestionMark) {
+TEST(ExportFile, CharactersThat866LacksBecomeTheirNearestPlainOnes) {
   TDeclClass d;
-  Add30(d, "Фирма «Альфа»", 1010, "1", "0");
+  Add30(d, "Фирма «Альфа» „Бета“ ”Гамма” – дочь — ООО… ‘х’ ‹ы› 5‰ ІЈЅ ґ © €", 1010, "1", "0");
   TempDir dir;
   std::string file = ReadAll(WriteExportFile(d, dir.Path(), kNow));
-  EXPECT_THAT(file, HasSubstr(Utf8To866("ДохНалНр:ФИРМА ?АЛЬФА?,1010,1.00,0") + "\r\n"));
+  EXPECT_THAT(file, HasSubstr(Utf8To866("ДохНалНр:ФИРМА \"АЛЬФА\" \"БЕТА\" \"ГАММА\" - ДОЧЬ - ООО. 'Х' 'Ы' 5% IJS Г ? ?,"
+                                        "1010,1.00,0") + "\r\n"));
 }
 
 TEST(ExportLines, WithInnTheBirthDocumentAndAddressLinesAreLeftOut) {

@@ -185,6 +185,22 @@ TEST(ComputeTotals, OverflowTest) {
          d.AdvanceTax = U(kMin);
        }, false},
       {"special tax beyond 64 bits", [](TDeclClass& d) { AddSpecial(d, U(kMax), U(kMax)); }, false},
+      // The limits hold below zero too.
+      {"30 % amounts of -L12.2", [](TDeclClass& d) {
+         Add30(d, {}, {}, M("-500000000000"));
+         Add30(d, {}, {}, M("-499999999999.99"));
+       }, true},
+      {"30 % amounts one unit below -L12.2", [](TDeclClass& d) {
+         Add30(d, {}, {}, M("-500000000000.0001"));
+         Add30(d, {}, {}, M("-499999999999.99"));
+       }, false},
+      {"two 30 % amounts of the smallest Money", [](TDeclClass& d) {
+         for (int i = 0; i < 2; ++i) Add30(d, {}, {}, U(kMin));  // would saturate to half the sum
+       }, false},
+      {"30 % withheld below -L12 while paid is in range", [](TDeclClass& d) {
+         Add30(d, {}, M("-999999999999.0001"));
+         d.AdvanceTax = M("0.0001");
+       }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

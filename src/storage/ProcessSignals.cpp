@@ -1,0 +1,11 @@
+#include "storage/ProcessSignals.h"
+
+#include <signal.h>
+
+namespace process_signals {
+
+void IgnoreFileSizeLimitSignal() { ::signal(SIGXFSZ, SIG_IGN); }
+
+void IgnoreBrokenPipeSignal() { ::signal(SIGPIPE, SIG_IGN); }
+
+}  // namespace process_signals
