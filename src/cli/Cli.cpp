@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 
 #include "calc/DeclCheck.h"
 #include "common/Clock.h"
@@ -149,7 +148,11 @@ void PrintCheck(void (*print)(const QString&), const TCheckCommandResult& result
 int RunDump(const TCommand&, const QStringList& files, const QCommandLineParser&) {
   TDeclClass decl;
   if (!Load(files[0], decl)) return kExitError;
-  Write(stdout, QString::fromUtf8(QJsonDocument(decljson::ToJson(decl)).toJson(QJsonDocument::Indented)));
+  // Written as it is made; after a failed write (a closed pipe) nothing more
+  // is tried, and Run reports it.
+  decljson::WriteJsonText(decl, [](std::string_view part) {
+    if (!std::ferror(stdout)) std::fwrite(part.data(), 1, part.size(), stdout);
+  });
   return kExitDone;
 }
 
@@ -280,6 +283,11 @@ int Dispatch(const QStringList& args) {
                                 : QStringLiteral("Неизвестный параметр: %1").arg(unknown.join(QStringLiteral(", ")));
     return UsageError(message, CommandUsage(*command));
   }
+  // The parser would quietly take the last of two values.
+  for (const TOption* o : command->Options)
+    if (parser.values(QString::fromUtf8(o->Name)).size() > 1)
+      return UsageError(QStringLiteral("Параметр --%1 указан больше одного раза").arg(QString::fromUtf8(o->Name)),
+                        CommandUsage(*command));
   if (parser.isSet(help)) {
     Write(stdout, CommandUsage(*command));
     return kExitDone;

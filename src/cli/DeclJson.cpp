@@ -1,6 +1,10 @@
 #include "cli/DeclJson.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -253,6 +257,137 @@ void FromJson(const QJsonObject& o, TDeclClass& decl) {
   if (o.contains("IncomesSpecial")) IncomesFromJson(o["IncomesSpecial"], "IncomesSpecial", false, decl.IncomesSpecial);
 }
 
+namespace {
+
+// ---- duplicate keys ---------------------------------------------------------
+
+// The text of a JSON string starting at its opening quote, decoded to UTF-8
+// (a lone surrogate is kept as its own three bytes, so that it is compared
+// like any other character); pos ends after the closing quote. The document
+// has already been parsed, so the string is well formed.
+std::string DecodeString(const QByteArray& text, qsizetype& pos) {
+  std::string out;
+  auto hex4 = [&](qsizetype at) {
+    unsigned v = 0;
+    for (qsizetype i = at; i < at + 4; ++i) {
+      const char c = text[i];
+      v = v * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    return v;
+  };
+  auto put = [&](unsigned cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  };
+  for (++pos; pos < text.size() && text[pos] != '"'; ++pos) {
+    if (text[pos] != '\\') {
+      out += text[pos];
+      continue;
+    }
+    const char e = text[++pos];
+    switch (e) {
+      case 'b': out += '\b'; break;
+      case 'f': out += '\f'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'u': {
+        unsigned cp = hex4(pos + 1);
+        pos += 4;
+        if (cp >= 0xD800 && cp < 0xDC00 && pos + 6 < text.size() && text[pos + 1] == '\\' && text[pos + 2] == 'u') {
+          const unsigned low = hex4(pos + 3);
+          if (low >= 0xDC00 && low < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            pos += 6;
+          }
+        }
+        put(cp);
+        break;
+      }
+      default: out += e; break;  // " \ /
+    }
+  }
+  ++pos;
+  return out;
+}
+
+// Walks a document that has already been parsed and refuses the first key
+// that an object holds twice: the parser would silently keep the last one.
+void RefuseDuplicateKeys(const QByteArray& text) {
+  struct Frame {
+    bool object;
+    std::string path;
+    std::vector<std::string> keys;
+    qsizetype index = 0;
+  };
+  std::vector<Frame> stack;
+  std::string lastKey;
+  bool expectKey = false;
+  auto childPath = [&]() -> std::string {
+    if (stack.empty()) return {};
+    const Frame& f = stack.back();
+    if (f.object) return f.path.empty() ? lastKey : f.path + "." + lastKey;
+    return f.path + "[" + std::to_string(f.index) + "]";
+  };
+  for (qsizetype pos = 0; pos < text.size();) {
+    const char c = text[pos];
+    switch (c) {
+      case '{':
+      case '[':
+        stack.push_back({c == '{', childPath(), {}, 0});
+        expectKey = c == '{';
+        ++pos;
+        break;
+      case '}':
+      case ']':
+        stack.pop_back();
+        expectKey = false;
+        ++pos;
+        break;
+      case ',':
+        if (!stack.empty()) {
+          if (stack.back().object) expectKey = true;
+          else ++stack.back().index;
+        }
+        ++pos;
+        break;
+      case '"': {
+        std::string s = DecodeString(text, pos);
+        if (expectKey && !stack.empty() && stack.back().object) {
+          Frame& f = stack.back();
+          for (const std::string& k : f.keys)
+            if (k == s) {
+              lastKey = s;
+              throw EJsonInput("Ключ «" + childPath() + "» повторяется");
+            }
+          f.keys.push_back(s);
+          lastKey = std::move(s);
+          expectKey = false;
+        }
+        break;
+      }
+      default:
+        ++pos;  // blanks, ':', and the characters of numbers, true, false, null
+        break;
+    }
+  }
+}
+
+}  // namespace
+
 void FromJsonText(const QByteArray& text, TDeclClass& decl) {
   QByteArray body = text;
   if (body.startsWith("\xEF\xBB\xBF")) body.remove(0, 3);
@@ -261,7 +396,176 @@ void FromJsonText(const QByteArray& text, TDeclClass& decl) {
   if (error.error != QJsonParseError::NoError)
     throw EJsonInput(QStringLiteral("Ошибка в JSON (байт %1): %2").arg(error.offset).arg(error.errorString()).toStdString());
   if (!doc.isObject()) throw EJsonInput("Декларация в JSON должна быть объектом");
+  RefuseDuplicateKeys(body);
   FromJson(doc.object(), decl);
+}
+
+// ---- the text of dump ----------------------------------------------------------
+
+namespace {
+
+// Writes the declaration as QJsonDocument's indented form would, without
+// building the document: keys in order, four blanks a level.
+class TJsonWriter {
+public:
+  explicit TJsonWriter(const std::function<void(std::string_view)>& sink) : sink_(sink) { out_.reserve(kChunk + 4096); }
+  ~TJsonWriter() = default;
+
+  void Finish() {
+    out_ += '\n';
+    Flush();
+  }
+  void Open(char bracket) {
+    out_ += bracket;
+    ++depth_;
+    first_ = true;
+  }
+  void Close(char bracket) {
+    --depth_;
+    out_ += '\n';
+    Indent();
+    out_ += bracket;
+    first_ = false;
+    if (out_.size() >= kChunk) Flush();
+  }
+  // The start of the next member ("key": ) or element.
+  void Key(const char* key) {
+    Next();
+    out_ += '"';
+    out_ += key;
+    out_ += "\": ";
+  }
+  void Element() { Next(); }
+  void Text(const std::string& cp1251) {
+    out_ += '"';
+    const std::string utf8 = codepage::Cp1251ToUtf8(cp1251);
+    for (char c : utf8) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u >= 0x20 && c != '"' && c != '\\') {
+        out_ += c;
+        continue;
+      }
+      out_ += '\\';
+      switch (c) {
+        case '"': out_ += '"'; break;
+        case '\\': out_ += '\\'; break;
+        case '\b': out_ += 'b'; break;
+        case '\f': out_ += 'f'; break;
+        case '\n': out_ += 'n'; break;
+        case '\r': out_ += 'r'; break;
+        case '\t': out_ += 't'; break;
+        default: {
+          static constexpr char kHex[] = "0123456789abcdef";
+          out_ += "u00";
+          out_ += kHex[u >> 4];
+          out_ += kHex[u & 15];
+        }
+      }
+    }
+    out_ += '"';
+  }
+  void Amount(Money m) {
+    char buf[Money::kMaxTextSize];
+    out_ += '"';
+    out_.append(buf, m.ToChars(buf));
+    out_ += '"';
+  }
+  void Number(std::int64_t v) { out_ += std::to_string(v); }
+
+private:
+  static constexpr std::size_t kChunk = 64 * 1024;
+  void Next() {
+    if (!first_) out_ += ',';
+    out_ += '\n';
+    Indent();
+    first_ = false;
+  }
+  void Indent() { out_.append(static_cast<std::size_t>(depth_) * 4, ' '); }
+  void Flush() {
+    sink_(out_);
+    out_.clear();
+  }
+
+  const std::function<void(std::string_view)>& sink_;
+  std::string out_;
+  int depth_ = 0;
+  bool first_ = true;
+};
+
+// The keys of a record in the order the document gives them (byte order).
+template <class Record, std::size_t N>
+void WriteRecord(TJsonWriter& w, const Record& record, const TextKey<Record> (&keys)[N]) {
+  const TextKey<Record>* sorted[N];
+  for (std::size_t i = 0; i < N; ++i) sorted[i] = &keys[i];
+  std::sort(sorted, sorted + N, [](auto* a, auto* b) { return std::strcmp(a->Name, b->Name) < 0; });
+  w.Open('{');
+  for (const auto* k : sorted) {
+    w.Key(k->Name);
+    w.Text(record.*k->Field);
+  }
+  w.Close('}');
+}
+
+void WriteIncomes(TJsonWriter& w, const TIncomeList& list) {
+  w.Open('[');
+  for (const auto& p : list) {
+    w.Element();
+    w.Open('{');
+    w.Key("Amount");
+    w.Amount(p->Amount);
+    w.Key("Code");
+    w.Number(p->Code);
+    w.Key("Rate");
+    w.Amount(p->Rate);
+    w.Key("SourceName");
+    w.Text(p->SourceName);
+    w.Key("TaxWithheld");
+    w.Amount(p->TaxWithheld);
+    w.Key("TaxableAmount");
+    w.Amount(p->TaxableAmount);
+    w.Close('}');
+  }
+  w.Close(']');
+}
+
+}  // namespace
+
+void WriteJsonText(const TDeclClass& decl, const std::function<void(std::string_view)>& sink) {
+  TJsonWriter w(sink);
+  w.Open('{');
+  w.Key("AddressKind");
+  w.Number(decl.AddressKind);
+  w.Key("AdvanceTax");
+  w.Amount(decl.AdvanceTax);
+  w.Key("ExpectedIncome");
+  w.Amount(decl.ExpectedIncome);
+  w.Key("ExpenseDocSheets");
+  w.Text(decl.ExpenseDocSheets);
+  w.Key("Incomes30");
+  WriteIncomes(w, decl.Incomes30);
+  w.Key("IncomesSpecial");
+  WriteIncomes(w, decl.IncomesSpecial);
+  w.Key("InspectionCode");
+  w.Text(decl.InspectionCode);
+  w.Key("Person");
+  w.Open('{');
+  w.Key("Address");
+  WriteRecord(w, decl.Person.Address, kAddressKeys);
+  w.Key("Doc");
+  WriteRecord(w, decl.Person.Doc, kDocKeys);
+  w.Key("HomePhone");
+  WriteRecord(w, decl.Person.HomePhone, kPhoneKeys);
+  w.Key("Info");
+  WriteRecord(w, decl.Person.Info, kInfoKeys);
+  w.Key("WorkPhone");
+  WriteRecord(w, decl.Person.WorkPhone, kPhoneKeys);
+  w.Close('}');
+  w.Key("Sex");
+  w.Number(decl.Sex);
+  w.Key("SubmitWay");
+  w.Number(decl.SubmitWay);
+  w.Close('}');
+  w.Finish();
 }
 
 }  // namespace decljson

@@ -1,5 +1,7 @@
 #pragma once
+#include <functional>
 #include <stdexcept>
+#include <string_view>
 
 #include <QJsonObject>
 
@@ -25,7 +27,13 @@ QJsonObject ToJson(const TDeclClass& decl);
 void FromJson(const QJsonObject& json, TDeclClass& decl);
 
 // Parses a whole JSON document (a UTF-8 byte order mark is skipped) and fills
-// the declaration as FromJson does; a syntax error throws EJsonInput too.
+// the declaration as FromJson does; a syntax error, and a key that an object
+// holds twice, throw EJsonInput too.
 void FromJsonText(const QByteArray& text, TDeclClass& decl);
+
+// The text of QJsonDocument(ToJson(decl)).toJson(QJsonDocument::Indented),
+// handed to sink piece by piece as it is made: the whole document is never
+// held in memory.
+void WriteJsonText(const TDeclClass& decl, const std::function<void(std::string_view)>& sink);
 
 }  // namespace decljson

@@ -14,6 +14,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
 namespace {
 
 const QString kCli = QStringLiteral(TAVELIA_CLI_PATH);
@@ -190,6 +196,8 @@ TEST_F(CliTest, BuildThenDumpGivesTheJsonBack) {
     ASSERT_EQ(r.Code, 0) << r;
     EXPECT_EQ(r.Err, QString());
     EXPECT_EQ(ParseObject(r.Out.toUtf8()), c.Expected) << r.Out.toStdString();
+    // The text is the document's indented form, byte for byte.
+    EXPECT_EQ(r.Out.toUtf8(), QJsonDocument(ParseObject(r.Out.toUtf8())).toJson(QJsonDocument::Indented));
     // dump's own output is input for build, and the next round changes nothing.
     const QString again = Path("again.nrd");
     const QString againJson = Path("again.json");
@@ -317,6 +325,12 @@ const TRefusal kRefusals[] = {
     {R"({"Incomes30": {}})", "«Incomes30»"},
     {R"({"Incomes30": [5]})", "«Incomes30[0]»"},
     {R"([])", "объектом"},
+    // The parser would keep only the last of two equal keys.
+    {R"({"Person": {}, "Person": {"Info": {}}})", "«Person» повторяется"},
+    {R"({"Person": {"Info": {"Surname": "a", "FirstName": "b", "Surname": "c"}}})", "«Person.Info.Surname» повторяется"},
+    {R"({"IncomesSpecial": [{}, {"Rate": "1", "Rate": "2"}]})", "«IncomesSpecial[1].Rate» повторяется"},
+    {R"({"Sex": 1, "S\u0065x": 1})", "«Sex» повторяется"},
+    {R"({"Foo": 1, "Foo": 2})", "«Foo»"},
     {R"({"Sex": 1)", "Ошибка в JSON"},
     {"", "Ошибка в JSON"},
 };
@@ -531,6 +545,93 @@ TEST_F(CliTest, ExportStopsWhenTheCheckFails) {
   }
 }
 
+TEST_F(CliTest, NegativeTotalsBeyondTheLimitsAreOutOfRange) {
+  // Two of the smallest amounts: their sum does not fit, and must not be written half.
+  const QJsonObject o = [] {
+    QJsonObject d = Fixture("complete.json");
+    d["Incomes30"] = QJsonArray{Income(1010, "а", "30", "-922337203685477.5808"),
+                                Income(1010, "б", "30", "-922337203685477.5808")};
+    return d;
+  }();
+  const QString nrd = Build(o);
+  EXPECT_TRUE(Cli({"totals", nrd}).OutLines().contains("Overflow=true"));
+  QTemporaryDir out;
+  const TRun r = Cli({"export", nrd, "--dir", out.path(), "--now", "15.06.2004 10:30:05"});
+  EXPECT_EQ(r.Code, 1) << r;
+  EXPECT_TRUE(r.ErrLines().contains(kOverflow)) << r;
+  EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+}
+
+// Runs the tool with its standard output a pipe whose reader is already gone.
+TRun IntoClosedPipe(const QStringList& args) {
+  int out[2], err[2];
+  TRun r;
+  if (pipe(out) != 0 || pipe(err) != 0) return r;
+  close(out[0]);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(err[0]);
+    std::vector<std::string> words{kCli.toStdString()};
+    for (const QString& a : args) words.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  QByteArray text;
+  char buf[4096];
+  for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) text.append(buf, n);
+  close(err[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.Err = QString::fromUtf8(text);
+  return r;
+}
+
+TEST_F(CliTest, AClosedOutputIsAFailedWrite) {
+  QJsonArray many;
+  for (int i = 0; i < 2000; ++i) many.append(Income(1010, "Источник дохода", "30"));
+  const QString nrd = Build(WithIncomes(many, {}));
+  for (const char* command : {"dump", "totals"}) {
+    SCOPED_TRACE(command);
+    const TRun r = IntoClosedPipe({command, nrd});
+    EXPECT_EQ(r.Code, 2) << r;  // not 141, killed by the signal
+    EXPECT_TRUE(r.Err.contains(QStringLiteral("Не удаётся записать стандартный вывод."))) << r;
+  }
+}
+
+// Runs the tool under a file-size limit of 4 KiB (the shell's ulimit counts KiB).
+TRun UnderFileSizeLimit(const QStringList& args) {
+  return Cli(QStringList{"-c", "ulimit -f 4 && exec \"$0\" \"$@\"", kCli} + args, QStringLiteral("/bin/bash"));
+}
+
+TEST_F(CliTest, AFileSizeLimitIsNoRoomAndKeepsThePreviousFile) {
+  QJsonArray many;
+  for (int i = 0; i < 200; ++i) many.append(Income(1010, "Источник дохода", "30"));
+  QJsonObject big = Fixture("complete.json");
+  big["Incomes30"] = many;
+  const QString nrd = Build(big, "big.nrd");
+  const QString previous = Build(QJsonObject(), "previous.nrd");
+  const QByteArray before = ReadBytes(previous);
+  const TRun build = UnderFileSizeLimit({"build", Path("big.nrd.json"), previous});
+  EXPECT_EQ(build.Code, 2) << build;  // not 153, killed by the signal
+  EXPECT_TRUE(build.Err.contains(QStringLiteral("нет места"))) << build;
+  EXPECT_EQ(ReadBytes(previous), before);
+
+  QTemporaryDir out;
+  const TRun exported = UnderFileSizeLimit({"export", nrd, "--dir", out.path(), "--now", "15.06.2004 10:30:05"});
+  EXPECT_EQ(exported.Code, 2) << exported;
+  EXPECT_TRUE(exported.Err.contains(QStringLiteral("нет места"))) << exported;
+  EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).filter(".tavelia-save-"), QStringList());
+}
+
 TEST_F(CliTest, ExportIntoAMissingFolderFails) {
   const TRun r = Cli({"export", Build(Fixture("complete.json")), "--dir", Path("no/such"), "--now",
                       "15.06.2004 10:30:05"});
@@ -562,6 +663,10 @@ TEST_F(CliTest, UsageErrors) {
       {{"export", nrd, "--now", "15.06.2004 24:00:00"}, "24:00:00"},
       {{"export", nrd, "--today", "15.06.2004"}, "Неизвестный параметр: today"},
       {{"totals", nrd, "--bogus"}, "Неизвестный параметр: bogus"},
+      {{"check", nrd, "--today", "01.01.2004", "--today", "02.01.2004"}, "--today указан больше одного раза"},
+      {{"export", nrd, "--now", "15.06.2004 10:30:05", "--dir", "/tmp", "--now", "15.06.2004 10:30:05"},
+       "--now указан больше одного раза"},
+      {{"export", nrd, "--dir", "/tmp", "--dir", "/tmp"}, "--dir указан больше одного раза"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args.join(' ').toStdString());
