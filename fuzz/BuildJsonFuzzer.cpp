@@ -1,0 +1,103 @@
+// Arbitrary bytes as the JSON of `tavelia-cli build`, the whole road to a
+// saved declaration in a temporary folder: the input is refused with a
+// message that names the key (or the place of a syntax error), or the file it
+// gives loads back to the same JSON. Nothing else may happen.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "cli/DeclJson.h"
+#include "model/DeclClass.h"
+#include "storage/StorageErrors.h"
+
+namespace {
+
+std::string folder;
+
+void RemoveFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
+const std::string& Folder() {
+  if (folder.empty()) {
+    // Memory-backed when there is such a folder: a disk makes each run far slower.
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    if (!std::getenv("TMPDIR") && ::access("/dev/shm", W_OK | X_OK) == 0) base = "/dev/shm";
+    std::string pattern = (base / "tavelia-fuzz-build-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) abort();
+    folder = pattern;
+    std::atexit(RemoveFolder);
+  }
+  return folder;
+}
+
+[[noreturn]] void Fault(const char* what, const std::string& detail = {}) {
+  std::fprintf(stderr, "%s %s\n", what, detail.c_str());
+  abort();
+}
+
+// A special-rate entry with the rate 30 joins the 30 % list when the file is
+// read, after the entries that were there: what the file is meant to give back.
+QJsonObject AsLoaded(QJsonObject o) {
+  QJsonArray thirty = o["Incomes30"].toArray();
+  QJsonArray special;
+  for (const QJsonValue& e : o["IncomesSpecial"].toArray()) {
+    if (e.toObject()["Rate"].toString() == QLatin1String("30")) thirty.append(e);
+    else special.append(e);
+  }
+  o["Incomes30"] = thirty;
+  o["IncomesSpecial"] = special;
+  return o;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  TDeclClass decl;
+  try {
+    decljson::FromJsonText(text, decl);
+  } catch (const decljson::EJsonInput& e) {
+    const std::string message = e.what();
+    // A refusal says where: a key in «», or the byte of a syntax error.
+    if (message.find("«") == std::string::npos && message.find("Ошибка в JSON") == std::string::npos &&
+        message.find("объектом") == std::string::npos)
+      Fault("refusal without a key:", message);
+    return 0;
+  }
+  const std::string path = Folder() + "/built.nrd";
+  try {
+    decl.SaveToFile(path);
+  } catch (const mEWriteStorage& e) {
+    // What the file cannot hold (too long, too many, a stream name) is refused by name.
+    if (e.ErrorCode < 400 || e.ErrorCode > 402) Fault("save failed:", e.what());
+    return 0;
+  }
+  TDeclClass back;
+  try {
+    back.LoadFromFile(path);
+  } catch (const std::exception& e) {
+    Fault("saved file does not load:", e.what());
+  }
+  const QJsonObject expected = AsLoaded(decljson::ToJson(decl));
+  const QJsonObject got = decljson::ToJson(back);
+  if (got != expected)
+    Fault("loaded back differently:", QJsonDocument(got).toJson(QJsonDocument::Compact).left(400).toStdString());
+  // And dump's own text is the same document.
+  std::string dumped;
+  decljson::WriteJsonText(back, [&](std::string_view part) { dumped.append(part); });
+  if (QJsonDocument::fromJson(QByteArray::fromStdString(dumped)).object() != got) Fault("dump differs");
+  return 0;
+}
