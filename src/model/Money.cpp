@@ -1,5 +1,6 @@
 #include "model/Money.h"
 
+#include <charconv>
 #include <limits>
 #include <stdexcept>
 
@@ -65,7 +66,16 @@ bool ParsePlain(std::string_view text, std::int64_t& units) {
 }  // namespace
 
 std::optional<Money> Money::Parse(std::string_view text) {
-  if (std::int64_t units; ParsePlain(text, units)) return Money::FromUnits(units);
+  Money m;
+  if (Parse(text, m)) return m;
+  return std::nullopt;
+}
+
+bool Money::Parse(std::string_view text, Money& out) {
+  if (std::int64_t units; ParsePlain(text, units)) {
+    out.units_ = units;
+    return true;
+  }
   std::size_t b = 0, e = text.size();
   while (b < e && IsBlank(text[b])) ++b;
   while (e > b && IsBlank(text[e - 1])) --e;
@@ -78,7 +88,7 @@ std::optional<Money> Money::Parse(std::string_view text) {
   int digits = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
     whole = whole * 10 + (text[i] - '0');
-    if (whole > kMax) return std::nullopt;
+    if (whole > kMax) return false;
   }
   Int128 frac = 0;    // first five fraction digits as a count of 1/100000
   bool sticky = false;  // any non-zero digit after the fifth
@@ -89,15 +99,16 @@ std::optional<Money> Money::Parse(std::string_view text) {
       else if (text[i] != '0') sticky = true;
     }
   }
-  if (i != text.size() || digits + fracDigits == 0) return std::nullopt;
+  if (i != text.size() || digits + fracDigits == 0) return false;
   for (int k = fracDigits; k < 5; ++k) frac *= 10;
   // frac is in 1/100000: round to 1/10000, ties to even (sticky breaks ties upward).
   Int128 units = whole * kScale + frac / 10;
   int last = static_cast<int>(frac % 10);
   if (last > 5 || (last == 5 && (sticky || units % 2 != 0))) ++units;
   if (negative) units = -units;
-  if (units < kMin || units > kMax) return std::nullopt;
-  return Money::FromUnits(static_cast<std::int64_t>(units));
+  if (units < kMin || units > kMax) return false;
+  out.units_ = static_cast<std::int64_t>(units);
+  return true;
 }
 
 Money Money::FromText(std::string_view text) {
@@ -105,29 +116,33 @@ Money Money::FromText(std::string_view text) {
   throw EConvertError("'" + std::string(text) + "' не является числом");
 }
 
+namespace {
+
+std::size_t DecimalDigits(std::uint64_t v) {
+  std::size_t n = 1;
+  for (; v >= 10000; v /= 10000) n += 4;
+  return n + (v >= 10) + (v >= 100) + (v >= 1000);
+}
+
+}  // namespace
+
 std::size_t Money::ToChars(char* out) const {
   const bool negative = units_ < 0;
   // unsigned magnitude copes with the most negative value
   const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(units_) : static_cast<std::uint64_t>(units_);
   char* p = out;
   if (negative) *p++ = '-';
-  std::uint64_t whole = mag / kScale;
-  char digits[20];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  while (n > 0) *p++ = digits[--n];
-  std::uint64_t frac = mag % kScale;
+  p = std::to_chars(p, out + kMaxTextSize, mag / kScale).ptr;
+  auto frac = static_cast<unsigned>(mag % kScale);
   if (frac != 0) {
-    *p++ = '.';
-    // Four digits, zero-filled, then the trailing zeros dropped.
-    char f[4] = {static_cast<char>('0' + frac / 1000), static_cast<char>('0' + frac / 100 % 10),
-                 static_cast<char>('0' + frac / 10 % 10), static_cast<char>('0' + frac % 10)};
-    int last = 4;
-    while (f[last - 1] == '0') --last;
-    for (int i = 0; i < last; ++i) *p++ = f[i];
+    // Four digits, zero-filled, without the trailing zeros.
+    p[0] = '.';
+    p[1] = static_cast<char>('0' + frac / 1000);
+    p[2] = static_cast<char>('0' + frac / 100 % 10);
+    p[3] = static_cast<char>('0' + frac / 10 % 10);
+    p[4] = static_cast<char>('0' + frac % 10);
+    p += 5;
+    while (p[-1] == '0') --p;
   }
   return static_cast<std::size_t>(p - out);
 }
@@ -135,21 +150,9 @@ std::size_t Money::ToChars(char* out) const {
 std::size_t Money::TextSize() const {
   const bool negative = units_ < 0;
   const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(units_) : static_cast<std::uint64_t>(units_);
-  std::size_t size = negative ? 1 : 0;
-  std::uint64_t whole = mag / kScale;
-  do {
-    ++size;
-    whole /= 10;
-  } while (whole != 0);
-  std::uint64_t frac = mag % kScale;
-  if (frac != 0) {
-    std::size_t digits = 4;
-    while (frac % 10 == 0) {
-      frac /= 10;
-      --digits;
-    }
-    size += 1 + digits;
-  }
+  std::size_t size = (negative ? 1 : 0) + DecimalDigits(mag / kScale);
+  const auto frac = static_cast<unsigned>(mag % kScale);
+  if (frac != 0) size += frac % 1000 == 0 ? 2 : frac % 100 == 0 ? 3 : frac % 10 == 0 ? 4 : 5;
   return size;
 }
 

@@ -30,6 +30,8 @@ public:
   // decimals are rounded to the unit, ties to even. Empty result when the
   // text is not such a number or the amount does not fit.
   static std::optional<Money> Parse(std::string_view text);
+  // The same, into out; false (out unchanged) when it is not such a number.
+  static bool Parse(std::string_view text, Money& out);
   // As Parse, but throws EConvertError naming the text.
   static Money FromText(std::string_view text);
 

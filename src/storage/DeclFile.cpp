@@ -112,6 +112,7 @@ void ForEachEntry(const TDeclClass& d, Visit visit) {
 // for that stream when the file is read back (names are found by value), and
 // the declaration could not be opened again.
 bool IsStreamName(const std::string& text) {
+  if (text.empty() || text.front() != '@') return false;
   static const char* const kNames[] = {"@PersonNaim", "@PersonDocument", "@PersonAddress", "@HomePhone",
                                        "@WorkPhone",  "@DeclInquiry",    "@Avans"};
   for (const char* name : kNames)
@@ -121,11 +122,13 @@ bool IsStreamName(const std::string& text) {
          text.find_first_not_of("0123456789", kIncome.size()) == std::string::npos;
 }
 
-// Every text must fit a value and must not pose as a stream name.
-void CheckText(const std::string& text, const std::string& what) {
-  if (text.size() > mTDocumentStorage::kMaxValueLength) TooLong(what, text.size());
+// Every text must fit a value and must not pose as a stream name; what()
+// names the text, and is called only when it is refused.
+template <class What>
+void CheckText(const std::string& text, What what) {
+  if (text.size() > mTDocumentStorage::kMaxValueLength) TooLong(what(), text.size());
   if (IsStreamName(text))
-    throw mEWriteStorage("Текст " + what + " «" + text +
+    throw mEWriteStorage("Текст " + what() + " «" + text +
                              "» совпадает с именем раздела файла декларации, и сохраненный файл нельзя было бы "
                              "открыть. Измените его.",
                          402);
@@ -138,15 +141,17 @@ void CheckStorable(const TDeclClass& d) {
     throw mEWriteStorage("Слишком много доходов: " + std::to_string(n) +
                              ", а в одном файле декларации помещается не более 65535. Удалите лишние.",
                          401);
-  ForEachPersonStream(d.Person, [](const char*, std::initializer_list<TextField> fields) {
-    for (const TextField& f : fields) CheckText(*f.text, std::string("поля «") + f.label + "»");
+  auto field = [](const char* label) { return [label] { return std::string("поля «") + label + "»"; }; };
+  ForEachPersonStream(d.Person, [&](const char*, std::initializer_list<TextField> fields) {
+    for (const TextField& f : fields) CheckText(*f.text, field(f.label));
   });
-  CheckText(d.InspectionCode, "поля «Код налогового органа»");
-  CheckText(d.ExpenseDocSheets, "поля «Количество листов подтверждающих документов»");
+  CheckText(d.InspectionCode, field("Код налогового органа"));
+  CheckText(d.ExpenseDocSheets, field("Количество листов подтверждающих документов"));
   auto checkList = [](const TIncomeList& list, const char* listName) {
     for (std::size_t i = 0; i < list.size(); ++i)
-      CheckText(list[i]->SourceName,
-                std::string("«Наименование источника выплаты» дохода № ") + std::to_string(i + 1) + " " + listName);
+      CheckText(list[i]->SourceName, [&] {
+        return std::string("«Наименование источника выплаты» дохода № ") + std::to_string(i + 1) + " " + listName;
+      });
   };
   checkList(d.Incomes30, "из доходов по ставке 30 %");
   checkList(d.IncomesSpecial, "из доходов по специальным ставкам");
@@ -157,6 +162,23 @@ std::uint64_t AvansSize(const TDeclClass& d) {
          ValueSize(d.InspectionCode.size()) + ValueSize(d.ExpenseDocSheets.size()) +
          ValueSize(DecimalDigits(d.SubmitWay)) + ValueSize(DecimalDigits(d.Sex)) +
          ValueSize(DecimalDigits(d.AddressKind));
+}
+
+void WriteContainer(const TDeclClass& d, mTFileLoader& loader);
+
+// The whole container in memory, at its exact size.
+std::string Compose(const TDeclClass& d) {
+  std::string bytes;
+  try {
+    bytes.assign(static_cast<std::size_t>(d.StoredSize()), '\0');
+  } catch (const std::bad_alloc&) {
+    throw mEMemoryAllocate(storage_msg::kNoMemory, 27);
+  } catch (const std::length_error&) {
+    throw mEMemoryAllocate(storage_msg::kNoMemory, 27);
+  }
+  mTFileLoader memory(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
+  WriteContainer(d, memory);
+  return bytes;
 }
 
 // Everything after the checks: the header and every stream, in file order.
@@ -312,9 +334,7 @@ void TDeclClass::SaveToFile(const std::string& name) const {
   TargetLock lock;
   try {
     CheckTarget(name, lock);
-    mTFileLoader memory(StoredSize());
-    WriteContainer(*this, memory);
-    const std::string_view bytes(reinterpret_cast<const char*>(memory.View()), memory.MapSize());
+    const std::string bytes = Compose(*this);
     std::unique_ptr<TAtomicFile> file;
     try {
       file = std::make_unique<TAtomicFile>(name, Step);
@@ -336,9 +356,7 @@ void TDeclClass::SaveToFile(const std::string& name) const {
 
 std::string TDeclClass::SaveToBytes() const {
   CheckStorable(*this);
-  mTFileLoader memory(StoredSize());
-  WriteContainer(*this, memory);
-  return std::string(reinterpret_cast<const char*>(memory.View()), static_cast<std::size_t>(memory.MapSize()));
+  return Compose(*this);
 }
 
 void TDeclClass::LoadFromFile(const std::string& name) {

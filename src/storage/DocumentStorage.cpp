@@ -1,6 +1,7 @@
 #include "storage/DocumentStorage.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -58,10 +59,17 @@ bool ParseUnsigned(std::string_view text, std::uint64_t limit, std::uint64_t& ou
 }
 
 // The four digits of a length field, or -1 when they are not four digits.
+static_assert(std::endian::native == std::endian::little, "length fields are read as little-endian words");
+
 int LengthDigits(const std::uint8_t* p) {
-  const unsigned a = p[0] - 48u, b = p[1] - 48u, c = p[2] - 48u, d = p[3] - 48u;
-  if (a > 9 || b > 9 || c > 9 || d > 9) return -1;
-  return static_cast<int>(a * 1000 + b * 100 + c * 10 + d);
+  std::uint32_t w;
+  std::memcpy(&w, p, 4);
+  // Every byte 0x30..0x39: its high half is 3, and stays 3 with 6 added.
+  if ((w & 0xF0F0F0F0u) != 0x30303030u || ((w + 0x06060606u) & 0xF0F0F0F0u) != 0x30303030u) return -1;
+  // The first byte is the first digit: pairs, then the pair of pairs.
+  std::uint32_t d = w & 0x0F0F0F0Fu;
+  d = (d * 10 + (d >> 8)) & 0x00FF00FFu;
+  return static_cast<int>((d * 100 + (d >> 16)) & 0xFFFFu);
 }
 
 std::size_t LengthField(const std::uint8_t* p) {
@@ -167,18 +175,74 @@ void mTDocumentStorage::OpenStorage() {
 
 namespace {
 
-// FNV-1a: names are short, and this is all the table needs.
+// Names are short: eight bytes at a time, mixed by multiplication.
 std::uint64_t HashName(std::string_view name) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
-  return h;
+  std::uint64_t h = name.size() * 0x9E3779B97F4A7C15ull;
+  const char* p = name.data();
+  std::size_t left = name.size();
+  while (left > 0) {
+    std::uint64_t w = 0;
+    const std::size_t n = left < 8 ? left : 8;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+    p += n;
+    left -= n;
+  }
+  return h ^ (h >> 32);
+}
+
+// "@Income" and k, k below 65536, exactly as the writer names entry k (three
+// digits at least, no other leading zero); -1 for any other name.
+long IncomeNumber(std::string_view name) {
+  if (name.size() < 10 || name.size() > 12 || std::memcmp(name.data(), "@Income", 7) != 0) return -1;
+  long k = 0;
+  for (char c : name.substr(7)) {
+    if (c < '0' || c > '9') return -1;
+    k = k * 10 + (c - '0');
+  }
+  if (name.size() > 10 && name[7] == '0') return -1;
+  return k < 65536 ? k : -1;
 }
 
 }  // namespace
 
+void mTDocumentStorage::AddStream(std::string_view name, std::uint64_t after) {
+  const auto index = static_cast<std::uint32_t>(streams_.size());
+  if (const long k = IncomeNumber(name); k >= 0) {
+    if (incomes_.empty()) incomes_.assign(65536, kEmpty);
+    if (incomes_[static_cast<std::size_t>(k)] != kEmpty) return;  // the first one wins
+    incomes_[static_cast<std::size_t>(k)] = index;
+    streams_.push_back({name, after});
+    return;
+  }
+  if ((others_ + 1) * 2 > table_.size()) GrowTable();
+  const std::size_t mask = table_.size() - 1;
+  std::size_t slot = HashName(name) & mask;
+  for (; table_[slot] != kEmpty; slot = (slot + 1) & mask)
+    if (streams_[table_[slot]].name == name) return;  // the first one wins
+  table_[slot] = index;
+  ++others_;
+  streams_.push_back({name, after});
+}
+
+void mTDocumentStorage::GrowTable() {
+  std::vector<std::uint32_t> old = std::move(table_);
+  table_.assign(old.empty() ? 16 : old.size() * 2, kEmpty);
+  const std::size_t mask = table_.size() - 1;
+  for (std::uint32_t index : old) {
+    if (index == kEmpty) continue;
+    std::size_t slot = HashName(streams_[index].name) & mask;
+    while (table_[slot] != kEmpty) slot = (slot + 1) & mask;
+    table_[slot] = index;
+  }
+}
+
 void mTDocumentStorage::BuildIndex() {
   try {
     ForgetIndex();
+    // An entry's stream takes about a hundred bytes: a guess that saves most regrowing.
+    streams_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size_ / 100, 1u << 20)) + 16);
     std::uint64_t pos = kHeaderSize;
     while (pos < size_) {
       const std::uint8_t* p = base_ + pos;
@@ -190,28 +254,9 @@ void mTDocumentStorage::BuildIndex() {
       pos += kLengthWidth + static_cast<std::uint64_t>(n);
       // Only values that can be names in use go into the index.
       if (n > 0 && p[kLengthWidth] == kNamePrefix)
-        streams_.push_back({std::string_view(reinterpret_cast<const char*>(p + kLengthWidth), n), pos});
+        AddStream(std::string_view(reinterpret_cast<const char*>(p + kLengthWidth), static_cast<std::size_t>(n)), pos);
     }
     walked_ = pos;
-    // The first value with a name wins; later ones are dropped.
-    std::size_t slots = 16;
-    while (slots < streams_.size() * 2) slots *= 2;
-    table_.assign(slots, kEmpty);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < streams_.size(); ++i) {
-      const std::string_view name = streams_[i].name;
-      std::size_t slot = HashName(name) & (slots - 1);
-      bool seen = false;
-      for (; table_[slot] != kEmpty; slot = (slot + 1) & (slots - 1))
-        if (streams_[table_[slot]].name == name) {
-          seen = true;
-          break;
-        }
-      if (seen) continue;
-      streams_[kept] = streams_[i];
-      table_[slot] = static_cast<std::uint32_t>(kept++);
-    }
-    streams_.resize(kept);
   } catch (const std::bad_alloc&) {
     ForgetIndex();
     throw mEMemoryAllocate(storage_msg::kNoMemory, 214);
@@ -220,6 +265,11 @@ void mTDocumentStorage::BuildIndex() {
 }
 
 std::size_t mTDocumentStorage::Find(std::string_view name) const {
+  if (const long k = IncomeNumber(name); k >= 0) {
+    if (incomes_.empty() || incomes_[static_cast<std::size_t>(k)] == kEmpty) return streams_.size();
+    return incomes_[static_cast<std::size_t>(k)];
+  }
+  if (table_.empty()) return streams_.size();
   const std::size_t mask = table_.size() - 1;
   for (std::size_t slot = HashName(name) & mask; table_[slot] != kEmpty; slot = (slot + 1) & mask)
     if (streams_[table_[slot]].name == name) return table_[slot];
@@ -231,7 +281,9 @@ void mTDocumentStorage::ForgetIndex() noexcept {
   indexCut_ = false;
   walked_ = 0;
   streams_.clear();
+  incomes_.clear();
   table_.clear();
+  others_ = 0;
   next_ = 0;
 }
 
@@ -270,11 +322,11 @@ std::string_view mTDocumentStorage::ReadValue(const Codes& codes) {
   std::size_t n = LengthField(p);
   if (size_ - position_ - kLengthWidth < n) throw mEBadStorage(storage_msg::kBadFormat, codes.pastEnd);
   position_ += kLengthWidth + n;
-  return UpToZero(std::string_view(reinterpret_cast<const char*>(p + kLengthWidth), n));
+  return std::string_view(reinterpret_cast<const char*>(p + kLengthWidth), n);
 }
 
 std::string mTDocumentStorage::ReadString() {
-  std::string_view bytes = ReadValue({93, 94});
+  std::string_view bytes = UpToZero(ReadValue({93, 94}));
   try {
     return std::string(bytes);
   } catch (const std::bad_alloc&) {
@@ -282,17 +334,21 @@ std::string mTDocumentStorage::ReadString() {
   }
 }
 
-std::int32_t mTDocumentStorage::ReadInteger() { return storage_number::ToInteger(ReadValue({102, 103})); }
+std::int32_t mTDocumentStorage::ReadInteger() { return storage_number::ToInteger(UpToZero(ReadValue({102, 103}))); }
 
 std::uint16_t mTDocumentStorage::ReadWord() {
-  return static_cast<std::uint16_t>(storage_number::ToInteger(ReadValue({112, 113})));
+  return static_cast<std::uint16_t>(storage_number::ToInteger(UpToZero(ReadValue({112, 113}))));
 }
 
-std::uint16_t mTDocumentStorage::ReadCount() { return storage_number::ToWord(ReadValue({112, 113})); }
+std::uint16_t mTDocumentStorage::ReadCount() { return storage_number::ToWord(UpToZero(ReadValue({112, 113}))); }
 
 Money mTDocumentStorage::ReadMoney() {
   std::string_view text = ReadValue({122, 123});
-  if (auto m = Money::Parse(text)) return *m;
+  // A text ends at a zero byte; amounts have none, so look for one only when
+  // the whole value is not an amount.
+  if (Money m; Money::Parse(text, m)) return m;
+  text = UpToZero(text);
+  if (Money m; Money::Parse(text, m)) return m;
   throw EConvertError(Quote(text) + " не является суммой");
 }
 

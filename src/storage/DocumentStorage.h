@@ -81,13 +81,18 @@ private:
     std::string_view name;  // inside the container
     std::uint64_t after;    // offset of its first value
   };
-  // First occurrences of "@" names, in file order, and an open-addressing
-  // table of their positions in that list (a power of two in size, empty
-  // slots hold kEmpty). Streams are mostly opened in file order, so the one
-  // after the last opened is tried before the table.
+  // First occurrences of "@" names, in file order. Streams are mostly opened
+  // in file order, so the one after the last opened is tried first. An entry's
+  // name as the writer gives it ("@Income" and its number) finds its place in
+  // incomes_ by the number; every other name in an open-addressing table of
+  // positions in streams_ (a power of two in size, empty slots kEmpty).
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
   std::vector<Stream> streams_;
+  std::vector<std::uint32_t> incomes_;
   std::vector<std::uint32_t> table_;
+  std::size_t others_ = 0;
+  void AddStream(std::string_view name, std::uint64_t after);
+  void GrowTable();
   std::size_t next_ = 0;
 };
 

@@ -54,6 +54,13 @@ mTFileLoader::mTFileLoader(std::uint64_t MapSize) : mapSize_(MapSize), ownsFd_(f
   mapped_ = true;
 }
 
+mTFileLoader::mTFileLoader(std::uint8_t* memory, std::uint64_t MapSize) : mapSize_(MapSize), ownsFd_(false) {
+  if (mapSize_ == 0) throw mEMemoryAllocate(storage_msg::kZeroLength, 25);
+  view_ = memory;
+  mapped_ = true;
+  external_ = true;
+}
+
 void mTFileLoader::LockAndLoad() {
   struct stat st;
   // A file opened by name whose owner may not write it counts as read-only
@@ -124,14 +131,14 @@ void mTFileLoader::Map(std::uint64_t fileSize) {
 }
 
 void mTFileLoader::Flush() {
-  if (!mapped_ || readOnly_ || memory_) return;
+  if (!mapped_ || readOnly_ || memory_ || external_) return;
   if (::msync(view_, static_cast<std::size_t>(mapSize_), MS_SYNC) != 0)
     throw mEWriteStorage(storage_msg::kCannotWrite + fileName_, 29);
 }
 
 void mTFileLoader::Close() noexcept {
   // Unmap first: the lock must outlive the mapping.
-  if (mapped_ && !memory_) ::munmap(view_, static_cast<std::size_t>(mapSize_));
+  if (mapped_ && !memory_ && !external_) ::munmap(view_, static_cast<std::size_t>(mapSize_));
   memory_.reset();
   if (fd_ >= 0) {
     if (ownsFd_) ::close(fd_);

@@ -23,6 +23,8 @@ public:
   // MapSize zero bytes of memory, writable, with no file behind them: a
   // container is composed here before it is written out.
   explicit mTFileLoader(std::uint64_t MapSize);
+  // The same over memory the caller owns, which must outlive the loader.
+  mTFileLoader(std::uint8_t* memory, std::uint64_t MapSize);
   ~mTFileLoader();
   mTFileLoader(const mTFileLoader&) = delete;
   mTFileLoader& operator=(const mTFileLoader&) = delete;
@@ -53,4 +55,5 @@ private:
   int fd_ = -1;
   bool ownsFd_ = true;
   std::unique_ptr<std::uint8_t[]> memory_;  // the bytes when not mapped
+  bool external_ = false;                   // the bytes are the caller's
 };

@@ -289,7 +289,7 @@ TEST_F(DeclFile, TrailingBytesAndWideChoicesStillLoad) {
   std::string path = Path("lenient.nrd");
   d.SaveToFile(path);
   const std::string saved = ReadBytes(path);
-  for (const std::string tail : {std::string("xyz"), std::string(100, '\0'), std::string("0009ab"), std::string("0")}) {
+  for (const std::string& tail : {std::string("xyz"), std::string(100, '\0'), std::string("0009ab"), std::string("0")}) {
     SCOPED_TRACE(tail.size());
     WriteBytes(path, saved + tail);
     TDeclClass back;
