@@ -69,4 +69,48 @@ TEST(Money, MulDivRoundsHalfToEven) {
   EXPECT_THROW(Money::FromUnits(std::numeric_limits<std::int64_t>::max()).MulDiv(2, 1), std::overflow_error);
 }
 
+// The short ways of parsing and measuring give what the general ones give,
+// at the edges of the 64-bit shortcut (fourteen rouble digits) too.
+TEST(Money, TextSizeAndParseAgreeWithTheText) {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t units[] = {0, 1, -1, 10, 100, 1000, 9999, 10000, -5000, 12345678, 999999999999999999,
+                                1000000000000000000, -999999999999999999, kMax, kMin, kMin + 1, 120000, 123400};
+  for (std::int64_t u : units) {
+    SCOPED_TRACE(u);
+    const Money m = Money::FromUnits(u);
+    const std::string text = m.ToString();
+    EXPECT_EQ(m.TextSize(), text.size());
+    char buf[Money::kMaxTextSize];
+    EXPECT_EQ(std::string(buf, m.ToChars(buf)), text);
+    EXPECT_EQ(Money::Parse(text), m);
+  }
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> units;
+  };
+  const Case texts[] = {
+      {"99999999999999.9999", 999999999999999999},  // fourteen digits: the shortcut
+      {"999999999999999.9999", {}},                 // fifteen: beyond 64 bits, the general way refuses
+      {"922337203685477.5807", kMax},
+      {"-0", 0},
+      {"5.", 50000},
+      {".5", 5000},
+      {"1.23456", 12346},
+      {"1.23455", 12346},
+      {"1.23445", 12344},
+      {"-", {}},
+      {"1.2.3", {}},
+      {"1-", {}},
+  };
+  for (const Case& c : texts) {
+    SCOPED_TRACE(c.text);
+    auto m = Money::Parse(c.text);
+    ASSERT_EQ(m.has_value(), c.units.has_value());
+    if (m) {
+      EXPECT_EQ(m->Units(), *c.units);
+    }
+  }
+}
+
 }  // namespace
