@@ -438,9 +438,12 @@ public:
   void Element() { Next(); }
   void Text(const std::string& cp1251) {
     out_ += '"';
-    const std::string utf8 = codepage::Cp1251ToUtf8(cp1251);
-    for (char c : utf8) {
+    for (char c : cp1251) {
       const auto u = static_cast<unsigned char>(c);
+      if (u >= 0x80) {
+        out_ += codepage::Utf8Of(u);
+        continue;
+      }
       if (u >= 0x20 && c != '"' && c != '\\') {
         out_ += c;
         continue;

@@ -88,6 +88,8 @@ std::string Cp1251ToUtf8(std::string_view cp1251) {
   return out;
 }
 
+std::string_view Utf8Of(unsigned char cp1251) { return tables().toUtf8[cp1251]; }
+
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
   bool ascii = true;
   for (unsigned char c : utf8) ascii = ascii && c < 0x80;

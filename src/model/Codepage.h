@@ -10,6 +10,8 @@ namespace codepage {
 
 // Windows-1251 to UTF-8. The one byte that 1251 leaves undefined (0x98) becomes "?".
 std::string Cp1251ToUtf8(std::string_view cp1251);
+// The UTF-8 of one 1251 byte at or above 0x80, as Cp1251ToUtf8 gives it.
+std::string_view Utf8Of(unsigned char cp1251);
 
 // UTF-8 to Windows-1251; empty when some character has no 1251 byte
 // (or the text is not valid UTF-8).
