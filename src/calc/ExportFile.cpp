@@ -1,6 +1,9 @@
 #include "calc/ExportFile.h"
 
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <system_error>
 
@@ -78,18 +81,59 @@ const std::string kFileEnd = "===";
 const std::string kStars = "*********";
 
 // Trimmed, commas to blanks, upper case.
+void AppendText(std::string& out, const std::string& value) {
+  // Each byte once through a table: upper case, and "," to a blank.
+  static const std::array<char, 256> kTable = [] {
+    std::array<char, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      t[static_cast<std::size_t>(b)] = c == ',' ? ' ' : codepage::UpperCase1251(std::string_view(&c, 1))[0];
+    }
+    return t;
+  }();
+  std::size_t b = 0, e = value.size();
+  while (b < e && static_cast<unsigned char>(value[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(value[e - 1]) <= ' ') --e;
+  for (std::size_t i = b; i < e; ++i) out += kTable[static_cast<unsigned char>(value[i])];
+}
+
 std::string Text(const std::string& value) {
-  std::string t = codepage::Trim(value);
-  CommasToSpaces(t);
-  return codepage::UpperCase1251(t);
+  std::string t;
+  AppendText(t, value);
+  return t;
+}
+
+void AppendPlain(std::string& out, Money amount) {
+  char buf[Money::kMaxTextSize];
+  out.append(buf, amount.ToChars(buf));
+}
+
+// PLAIN passed through TwoDecimals, appended.
+void AppendSum2(std::string& out, Money amount) {
+  char buf[Money::kMaxTextSize + 3];
+  std::size_t n = amount.ToChars(buf);
+  const std::string_view text(buf, n);
+  const auto point = text.find('.');
+  if (point == std::string_view::npos) {
+    std::memcpy(buf + n, ".00", 3);
+    n += 3;
+  } else if (n - point - 1 == 1) {
+    buf[n++] = '0';
+  }
+  out.append(buf, n);
 }
 
 std::string Plain(Money amount) { return amount.ToString(); }
 
 std::string Sum2(Money amount) {
-  std::string t = amount.ToString();
-  TwoDecimals(t);
+  std::string t;
+  AppendSum2(t, amount);
   return t;
+}
+
+void AppendNumber(std::string& out, std::int32_t v) {
+  char buf[12];
+  out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
 }
 
 std::string FullName(const TPersonInfo& info) {
@@ -203,9 +247,27 @@ std::vector<std::string> BuildExportLines(const TDeclClass& decl, const TDateTim
   add(k.LineCount + "444");
   add(kBlockEnd);
 
+  // Each income line is made in one piece: there may be tens of thousands.
+  auto incomeLine = [](const std::string& key, const TPercent& income, bool withRate) {
+    std::string line;
+    line.reserve(key.size() + income.SourceName.size() + 80);
+    line += key;
+    AppendText(line, income.SourceName);
+    line += ',';
+    AppendNumber(line, income.Code);
+    line += ',';
+    AppendSum2(line, income.Amount);
+    line += ',';
+    if (withRate) {
+      AppendPlain(line, income.Rate);
+      line += ',';
+    }
+    AppendPlain(line, income.TaxWithheld);
+    return line;
+  };
+  lines.reserve(lines.size() + 2 * (decl.Incomes30.size() + decl.IncomesSpecial.size()) + 16);
   for (const auto& income : decl.Incomes30) {
-    add(k.Income30 + Text(income->SourceName) + "," + std::to_string(income->Code) + "," + Sum2(income->Amount) +
-        "," + Plain(income->TaxWithheld));
+    add(incomeLine(k.Income30, *income, false));
     add(kBlockEnd);
   }
   if (!decl.Incomes30.empty()) {
@@ -214,8 +276,7 @@ std::vector<std::string> BuildExportLines(const TDeclClass& decl, const TDateTim
     add(kBlockEnd);
   }
   for (const auto& income : decl.IncomesSpecial) {
-    add(k.IncomeSpecial + Text(income->SourceName) + "," + std::to_string(income->Code) + "," +
-        Sum2(income->Amount) + "," + Plain(income->Rate) + "," + Plain(income->TaxWithheld));
+    add(incomeLine(k.IncomeSpecial, *income, true));
     add(kBlockEnd);
   }
   if (Plain(decl.AdvanceTax) != "0") add(k.Advance + Plain(decl.AdvanceTax));
@@ -258,11 +319,17 @@ std::string ExportFileName(const TDeclClass& decl) {
 }
 
 std::string WriteExportFile(const TDeclClass& decl, const std::string& folder, const TDateTime& now) {
-  std::string bytes;
-  for (const std::string& line : BuildExportLines(decl, now)) {
-    bytes += codepage::Cp1251ToCp866(line);
-    bytes += "\r\n";
+  const std::vector<std::string> lines = BuildExportLines(decl, now);
+  std::size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
   }
+  // Line ends are the same bytes in both code pages.
+  const std::string bytes = codepage::Cp1251ToCp866(text);
   std::string path = ExportFileName(decl);
   if (!folder.empty()) path = (folder.back() == '/' ? folder : folder + "/") + path;
   try {
