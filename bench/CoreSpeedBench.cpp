@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 
+#include "TempFolder.h"
 #include "model/DeclClass.h"
 
 namespace {
@@ -59,23 +60,6 @@ void Fill(TDeclClass& d) {
     }
   }
 }
-
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavelia-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string File(const char* name) const { return (path_ / name).string(); }
-
-private:
-  std::filesystem::path path_;
-};
 
 // One file for every case, written once.
 struct TFixture {

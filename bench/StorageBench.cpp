@@ -9,27 +9,11 @@
 #include <filesystem>
 #include <string>
 
+#include "TempFolder.h"
 #include "model/DeclClass.h"
 #include "storage/FileLoader.h"
 
 namespace {
-
-class TempFolder {
-public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavelia-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string File(const char* name) const { return (path_ / name).string(); }
-
-private:
-  std::filesystem::path path_;
-};
 
 // Entries look like typed ones: a code, a name of some length, amounts with kopecks.
 void Fill(TDeclClass& d, int incomes) {
