@@ -202,8 +202,8 @@ std::unique_ptr<TChmFile> TChmFile::Open(const std::string& fileName, TChmError*
   do {
     waited = ::waitpid(child, &status, 0);
   } while (waited < 0 && errno == EINTR);
+  const int waitError = waited < 0 ? errno : 0;
 
-  auto file = std::unique_ptr<TChmFile>(new TChmFile);
   const bool exited = waited == child && WIFEXITED(status);
   const int code = exited ? WEXITSTATUS(status) : -1;
   if (tooLarge || code == kExitTooLarge) {
@@ -215,7 +215,8 @@ std::unique_ptr<TChmFile> TChmFile::Open(const std::string& fileName, TChmError*
     return nullptr;
   }
   // With SIGCHLD ignored the status is lost; the end mark still tells.
-  const bool childOk = code == kExitDone || (waited < 0 && errno == ECHILD);
+  const bool childOk = code == kExitDone || waitError == ECHILD;
+  auto file = std::unique_ptr<TChmFile>(new TChmFile);
   if (!complete || !childOk || !ParseStream(stream, file->FObjects)) {
     result = TChmError::Damaged;
     return nullptr;
