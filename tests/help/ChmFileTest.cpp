@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -138,6 +140,27 @@ TEST(ChmFile, SurvivesRandomDamageAnywhereInTheFile) {
     refused += file == nullptr;
   }
   EXPECT_GT(refused, 0);
+}
+
+// A program that ignores SIGCHLD loses its children's exit status; the
+// reader must still tell a whole file from a damaged one.
+TEST(ChmFile, ReadsWithoutTheChildsExitStatus) {
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &previous), 0);
+  const auto file = TChmFile::Open(kSmallFile);
+  QTemporaryDir dir;
+  std::string small = ReadBytes(kSmallFile);
+  small[8710] = '\x22';
+  const std::string damaged = dir.filePath(QStringLiteral("damaged.chm")).toStdString();
+  WriteBytes(damaged, small);
+  TChmError error = TChmError::None;
+  const auto refused = TChmFile::Open(damaged, &error);
+  ::sigaction(SIGCHLD, &previous, nullptr);
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->Contains("/b.htm"));
+  EXPECT_EQ(refused, nullptr);
+  EXPECT_EQ(error, TChmError::Damaged);
 }
 
 TEST(ChmFile, SystemRecordGivesWhatItHoldsUpToABreak) {
