@@ -631,6 +631,45 @@ TEST_F(DeclFile, EveryTruncationFailsWithAStorageError) {
   }
 }
 
+// Any single damaged byte either still loads or is refused as a damaged
+// file, and a length field that is no longer four digits is always refused:
+// the loader's short ways take nothing the strict rules refuse.
+TEST_F(DeclFile, EveryFlippedByteLoadsOrIsRefused) {
+  TDeclClass d;
+  Fill(d);
+  std::string path = Path("full.nrd");
+  d.SaveToFile(path);
+  const std::string full = ReadBytes(path);
+  std::vector<bool> inLengthField(full.size(), false);
+  for (std::size_t pos = 60; pos + 4 <= full.size(); pos += 4 + std::stoul(full.substr(pos, 4)))
+    for (std::size_t k = pos; k < pos + 4; ++k) inLengthField[k] = true;
+  int loaded = 0, refused = 0;
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    const char c = full[i];
+    for (char replacement : {static_cast<char>(c ^ 0x01), static_cast<char>(c ^ 0x80), '0', '9', '@', '.', '-', '\0'}) {
+      if (replacement == c) continue;
+      SCOPED_TRACE(std::to_string(i) + " to " + std::to_string(static_cast<unsigned char>(replacement)));
+      std::string bytes = full;
+      bytes[i] = replacement;
+      WriteBytes(path, bytes);
+      TDeclClass back;
+      bool ok = false;
+      try {
+        back.LoadFromFile(path);
+        ok = true;
+      } catch (const mEPrivBase&) {
+      } catch (const EConvertError&) {
+      }
+      (ok ? loaded : refused)++;
+      if (inLengthField[i] && (replacement < '0' || replacement > '9')) {
+        EXPECT_FALSE(ok) << "a length field that is not a number went unnoticed";
+      }
+    }
+  }
+  EXPECT_GT(loaded, 0);
+  EXPECT_GT(refused, 0);
+}
+
 TEST_F(DeclFile, WriteToStorageWithinAShortMappingIsRefusedWithContext) {
   TDeclClass d;
   Fill(d);
