@@ -1,7 +1,7 @@
 // The core against what the machine allows, on the largest file the format
 // holds (65 535 incomes): the loader beside a plain mmap-and-sum pass over the
-// same bytes, and the save without its final flush. At the end the ratios are
-// printed, all from this one run.
+// same bytes (and a bare walk of its values), and the save without its final
+// flush. At the end the ratios are printed, all from this one run.
 //
 //   tavelia_bench_core                      run the cases and print the ratios
 //   tavelia_bench_core --make-file=PATH     only write the declaration file (for bench/cli-speed)
@@ -102,6 +102,28 @@ void BM_MmapAndSum(benchmark::State& state) {
   Bytes(state);
 }
 
+// Less than loading needs but more than adding bytes: read the file and walk
+// its length-prefixed values, taking in nothing.
+void BM_WalkValues(benchmark::State& state) {
+  const std::string& path = Fixture().path;
+  for (auto _ : state) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    ::fstat(fd, &st);
+    auto size = static_cast<std::size_t>(st.st_size);
+    void* view = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    const auto* p = static_cast<const unsigned char*>(view);
+    std::size_t values = 0;
+    for (std::size_t pos = 60; pos + 4 <= size; ++values)
+      pos += 4 + static_cast<std::size_t>((p[pos] - '0') * 1000 + (p[pos + 1] - '0') * 100 + (p[pos + 2] - '0') * 10 +
+                                          (p[pos + 3] - '0'));
+    benchmark::DoNotOptimize(values);
+    ::munmap(view, size);
+    ::close(fd);
+  }
+  Bytes(state);
+}
+
 void BM_LoadFromFile(benchmark::State& state) {
   const std::string& path = Fixture().path;
   for (auto _ : state) {
@@ -139,6 +161,7 @@ void Setup(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_MmapAndSum)->Apply(Setup);
+BENCHMARK(BM_WalkValues)->Apply(Setup);
 BENCHMARK(BM_LoadFromFile)->Apply(Setup);
 BENCHMARK(BM_SaveToBytes)->Apply(Setup);
 BENCHMARK(BM_SaveToFile)->Apply(Setup);
@@ -167,7 +190,7 @@ public:
     struct {
       const char* name;
       double goal;
-    } rows[] = {{"BM_LoadFromFile", 0.25}, {"BM_SaveToBytes", 0.20}, {"BM_SaveToFile", 0}};
+    } rows[] = {{"BM_WalkValues", 0}, {"BM_LoadFromFile", 0.25}, {"BM_SaveToBytes", 0.20}, {"BM_SaveToFile", 0}};
     for (const auto& row : rows) {
       const double r = rate(row.name) / base;
       if (row.goal > 0)
