@@ -55,23 +55,6 @@ mTFileLoader::mTFileLoader(std::string FileName, std::uint64_t MapSize, bool Rea
   LockAndLoad();
 }
 
-mTFileLoader::mTFileLoader(int fd, std::string FileName, std::uint64_t MapSize)
-    : fileName_(std::move(FileName)), mapSize_(MapSize), fd_(fd), ownsFd_(false) {
-  LockAndLoad();
-}
-
-mTFileLoader::mTFileLoader(std::uint64_t MapSize) : mapSize_(MapSize), ownsFd_(false) {
-  if (mapSize_ == 0) throw mEMemoryAllocate(storage_msg::kZeroLength, 25);
-  if (!SizeFits(mapSize_)) throw mEMemoryAllocate(storage_msg::kNoMemory, 27);
-  try {
-    memory_ = std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(mapSize_));  // zeroed
-  } catch (const std::bad_alloc&) {
-    throw mEMemoryAllocate(storage_msg::kNoMemory, 27);
-  }
-  view_ = memory_.get();
-  mapped_ = true;
-}
-
 mTFileLoader::mTFileLoader(std::uint8_t* memory, std::uint64_t MapSize) : mapSize_(MapSize), ownsFd_(false) {
   if (mapSize_ == 0) throw mEMemoryAllocate(storage_msg::kZeroLength, 25);
   view_ = memory;

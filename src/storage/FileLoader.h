@@ -17,13 +17,9 @@ public:
   // the file's present size; a read/write mapping larger than the file
   // extends it, the new bytes zero. Failures throw and leave nothing open.
   mTFileLoader(std::string FileName, std::uint64_t MapSize, bool ReadOnly);
-  // Maps, read/write, a file the caller opened itself; the descriptor stays
-  // the caller's. FileName only names it in messages.
-  mTFileLoader(int fd, std::string FileName, std::uint64_t MapSize);
-  // MapSize zero bytes of memory, writable, with no file behind them: a
-  // container is composed here before it is written out.
-  explicit mTFileLoader(std::uint64_t MapSize);
-  // The same over memory the caller owns, which must outlive the loader.
+  // MapSize bytes of memory the caller owns (and which must outlive the
+  // loader), writable, with no file behind them: a container is composed
+  // there before it is written out.
   mTFileLoader(std::uint8_t* memory, std::uint64_t MapSize);
   ~mTFileLoader();
   mTFileLoader(const mTFileLoader&) = delete;
