@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -69,8 +70,11 @@ struct TFixture {
   std::uint64_t size = 0;
   TFixture() {
     Fill(decl);
-    decl.SaveToFile(path);
-    size = decl.StoredSize();
+    // Written plainly, so that the file sits in the page cache the same way
+    // whichever way a save writes it: the mmap pass is sensitive to that.
+    const std::string bytes = decl.SaveToBytes();
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    size = bytes.size();
   }
 };
 
