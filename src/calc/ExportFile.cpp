@@ -115,28 +115,6 @@ std::string FourDigits(int value) {
   return buf;
 }
 
-// The reason of a failed write, in words the user reads.
-std::string Reason(const std::system_error& e) {
-  if (e.code().category() == std::generic_category() || e.code().category() == std::system_category()) {
-    switch (e.code().value()) {
-      case EACCES:
-      case EPERM: return "нет доступа";
-      case ENOENT: return "папка не существует";
-      case ENOTDIR: return "путь не является папкой";
-      case EISDIR: return "на месте файла находится папка";
-      case EROFS: return "файловая система доступна только для чтения";
-      case ENOSPC: return "на диске нет места";
-#ifdef EDQUOT
-      case EDQUOT: return "превышена дисковая квота";
-#endif
-      case EFBIG: return "превышен допустимый размер файла";
-      case EIO: return "ошибка ввода-вывода";
-      case ENAMETOOLONG: return "слишком длинное имя файла";
-      default: break;
-    }
-  }
-  return e.code().message();
-}
 
 }  // namespace
 
@@ -283,7 +261,7 @@ std::string WriteExportFile(const TDeclClass& decl, const std::string& folder, c
   try {
     WriteFileAtomically(path, bytes);
   } catch (const std::system_error& e) {
-    throw EExportWrite("Не удалось записать файл " + path + ": " + Reason(e));
+    throw EExportWrite("Не удалось записать файл " + path + ": " + WriteFailureReason(e));
   }
   return path;
 }

@@ -106,3 +106,25 @@ void WriteFileAtomically(const std::string& target, std::string_view bytes) {
   file.Write(bytes);
   file.Commit();
 }
+
+std::string WriteFailureReason(const std::system_error& e) {
+  if (e.code().category() == std::generic_category() || e.code().category() == std::system_category()) {
+    switch (e.code().value()) {
+      case EACCES:
+      case EPERM: return "нет доступа";
+      case ENOENT: return "папка не существует";
+      case ENOTDIR: return "путь не является папкой";
+      case EISDIR: return "на месте файла находится папка";
+      case EROFS: return "файловая система доступна только для чтения";
+      case ENOSPC: return "на диске нет места";
+#ifdef EDQUOT
+      case EDQUOT: return "превышена дисковая квота";
+#endif
+      case EFBIG: return "превышен допустимый размер файла";
+      case EIO: return "ошибка ввода-вывода";
+      case ENAMETOOLONG: return "слишком длинное имя файла";
+      default: break;
+    }
+  }
+  return e.code().message();
+}

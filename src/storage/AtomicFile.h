@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <system_error>
 #include <string_view>
 
 // The one way this program replaces a file: the new bytes go into a temporary
@@ -34,3 +35,6 @@ private:
 
 // Replaces target with exactly these bytes through a TAtomicFile.
 void WriteFileAtomically(const std::string& target, std::string_view bytes);
+
+// The reason of a failed write, in words the user reads (Russian, UTF-8).
+std::string WriteFailureReason(const std::system_error& e);
