@@ -1,0 +1,98 @@
+#include "report/ReportFonts.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The block letters want a narrow sans whose widest Cyrillic capitals still fit the
+// 3.2 mm slot at 12 points bold: PT Sans Narrow (Debian fonts-paratype) is about 3 mm.
+constexpr const char* kBlockLetterFamily = "PT Sans Narrow";
+constexpr const char* kArialFamily = "Arial";
+
+QString& FamilySlot(TQRTypeface face) {
+  static QString arial = QString::fromLatin1(kArialFamily);
+  static QString block = QString::fromLatin1(kBlockLetterFamily);
+  return face == TQRTypeface::BlockLetters ? block : arial;
+}
+
+constexpr double kMeasureDpi = 1200;  // fine enough that hinted advances equal design ones
+constexpr double kMmPerInch = 25.4;
+
+const QImage& MeasureDevice() {
+  static const QImage device = [] {
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMeter = qRound(kMeasureDpi / kMmPerInch * 1000);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
+  }();
+  return device;
+}
+
+// Metrics of one font, with the advances of single characters remembered: the
+// cells measure one character each, thousands of times per sheet.
+struct TMeasuredFont {
+  TQRFont Key;
+  QFontMetricsF Metrics;
+  double MmPerPixel;
+  QHash<char16_t, double> CharWidths;
+
+  explicit TMeasuredFont(const TQRFont& key)
+      : Key(key), Metrics(MakeQFont(key), &MeasureDevice()), MmPerPixel(kMmPerInch / MeasureDevice().logicalDpiX()) {}
+};
+
+std::vector<std::unique_ptr<TMeasuredFont>>& Cache() {
+  static std::vector<std::unique_ptr<TMeasuredFont>> cache;
+  return cache;
+}
+
+TMeasuredFont& Measured(const TQRFont& font) {
+  auto& cache = Cache();
+  for (auto& m : cache)
+    if (m->Key == font) return *m;
+  cache.push_back(std::make_unique<TMeasuredFont>(font));
+  return *cache.back();
+}
+
+}  // namespace
+
+QString FamilyOf(TQRTypeface face) { return FamilySlot(face); }
+
+void SetFamilyOf(TQRTypeface face, const QString& family) {
+  FamilySlot(face) = family.isEmpty()
+                         ? QString::fromLatin1(face == TQRTypeface::BlockLetters ? kBlockLetterFamily : kArialFamily)
+                         : family;
+  Cache().clear();
+}
+
+QFont MakeQFont(const TQRFont& font) {
+  QFont f(FamilySlot(font.Face));
+  f.setPointSizeF(font.Size);
+  f.setBold(font.Bold);
+  f.setItalic(font.Italic);
+  // Text must run as long on a 150 dpi preview as on paper.
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setKerning(false);
+  return f;
+}
+
+TTextExtent MeasureText(const TQRFont& font, const QString& text) {
+  TMeasuredFont& m = Measured(font);
+  TTextExtent e;
+  e.Ascent = m.Metrics.ascent() * m.MmPerPixel;
+  e.Height = (m.Metrics.ascent() + m.Metrics.descent()) * m.MmPerPixel;
+  if (text.size() == 1) {
+    const char16_t c = text.front().unicode();
+    auto it = m.CharWidths.constFind(c);
+    if (it == m.CharWidths.constEnd()) it = m.CharWidths.insert(c, m.Metrics.horizontalAdvance(text) * m.MmPerPixel);
+    e.Width = *it;
+  } else {
+    e.Width = m.Metrics.horizontalAdvance(text) * m.MmPerPixel;
+  }
+  return e;
+}
