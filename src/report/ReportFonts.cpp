@@ -1,8 +1,10 @@
 #include "report/ReportFonts.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
+#include <QRawFont>
 
 #include <memory>
 #include <vector>
@@ -59,6 +61,56 @@ TMeasuredFont& Measured(const TQRFont& font) {
   return *cache.back();
 }
 
+// The glyphs of each caption at one font and resolution, laid out once: every sheet
+// repeats the same captions and characters, and shaping them anew each time would
+// cost most of a sheet's painting. Glyphs are placed by their design advances, as
+// the labels were measured.
+class TGlyphCache {
+public:
+  TGlyphCache(const TQRFont& font, double pixelSize) : font_(font), pixelSize_(pixelSize) {
+    raw_ = QRawFont::fromFont(MakeQFont(font));
+    if (raw_.isValid()) raw_.setPixelSize(pixelSize);
+  }
+  bool Matches(const TQRFont& font, double pixelSize) const { return font_ == font && pixelSize_ == pixelSize; }
+
+  // Empty when the font lacks a character; painting then lets Qt find another font.
+  const QGlyphRun* Run(const QString& text) {
+    auto it = runs_.find(text);
+    if (it == runs_.end()) it = runs_.insert(text, Make(text));
+    return it->glyphIndexes().isEmpty() ? nullptr : &*it;
+  }
+
+private:
+  QGlyphRun Make(const QString& text) const {
+    QGlyphRun run;
+    if (!raw_.isValid()) return run;
+    const QList<quint32> glyphs = raw_.glyphIndexesForString(text);
+    if (glyphs.size() != text.size() || glyphs.contains(0)) return run;
+    const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    double x = 0;
+    for (const QPointF& a : advances) {
+      positions.append(QPointF(x, 0));
+      x += a.x();
+    }
+    run.setRawFont(raw_);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    return run;
+  }
+
+  TQRFont font_;
+  double pixelSize_;
+  QRawFont raw_;
+  QHash<QString, QGlyphRun> runs_;
+};
+
+std::vector<std::unique_ptr<TGlyphCache>>& GlyphCaches() {
+  static std::vector<std::unique_ptr<TGlyphCache>> caches;
+  return caches;
+}
+
 }  // namespace
 
 QString FamilyOf(TQRTypeface face) { return FamilySlot(face); }
@@ -68,6 +120,7 @@ void SetFamilyOf(TQRTypeface face, const QString& family) {
                          ? QString::fromLatin1(face == TQRTypeface::BlockLetters ? kBlockLetterFamily : kArialFamily)
                          : family;
   Cache().clear();
+  GlyphCaches().clear();
 }
 
 QFont MakeQFont(const TQRFont& font) {
@@ -95,4 +148,12 @@ TTextExtent MeasureText(const TQRFont& font, const QString& text) {
     e.Width = m.Metrics.horizontalAdvance(text) * m.MmPerPixel;
   }
   return e;
+}
+
+const QGlyphRun* GlyphRunFor(const TQRFont& font, double pixelSize, const QString& text) {
+  auto& caches = GlyphCaches();
+  for (auto& c : caches)
+    if (c->Matches(font, pixelSize)) return c->Run(text);
+  caches.push_back(std::make_unique<TGlyphCache>(font, pixelSize));
+  return caches.back()->Run(text);
 }

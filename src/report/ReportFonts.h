@@ -2,6 +2,8 @@
 #include <QFont>
 #include <QString>
 
+class QGlyphRun;
+
 // The two typefaces of the printed form and the one place that measures text.
 // Sizes are points; lengths are millimetres on paper.
 
@@ -35,3 +37,9 @@ struct TTextExtent {
   double Ascent = 0;  // from the top of the text to its base line
 };
 TTextExtent MeasureText(const TQRFont& font, const QString& text);
+
+// The glyphs of a text in this font at a pixel size, placed by their design advances
+// from the base line's start, as MeasureText measured them. Kept for reuse: every
+// sheet repeats the same captions. Null when the font lacks a character of the
+// text; the text is then left to Qt to paint with whatever font has it.
+const QGlyphRun* GlyphRunFor(const TQRFont& font, double pixelSize, const QString& text);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -46,12 +47,80 @@ TMapping MappingFor(const QPaintDevice& device) {
   return m;
 }
 
-void PaintLabel(const TQRLabel& label, QPainter& p, const TMapping& m) {
+void PaintBackground(const TQRLabel& label, QPainter& p, const TMapping& m) {
   if (!label.Transparent) p.fillRect(m.Rect(label.Left, label.Top, label.Width, label.Height), Qt::white);
+}
+
+double PixelSize(const TQRLabel& label, const TMapping& m) { return label.Font().Size / 72 * kMmPerInch * m.Sy; }
+
+QPointF BaseLine(const TQRLabel& label, const TMapping& m) {
+  return m.Point(label.Left, label.Top + label.Ascent());
+}
+
+void PaintText(const TQRLabel& label, QPainter& p, const TMapping& m) {
   if (label.Caption().isEmpty()) return;
-  p.setFont(MakeQFont(label.Font()));
   p.setPen(Qt::black);
-  p.drawText(m.Point(label.Left, label.Top + label.Ascent()), label.Caption());
+  if (const QGlyphRun* run = GlyphRunFor(label.Font(), PixelSize(label, m), label.Caption())) {
+    p.drawGlyphRun(BaseLine(label, m), *run);
+    return;
+  }
+  p.setFont(MakeQFont(label.Font()));
+  p.drawText(BaseLine(label, m), label.Caption());
+}
+
+// Labels that follow each other on one base line in one font (the characters of a
+// field, mostly) are painted as one run of glyphs: a PDF then holds one text object
+// per field instead of one per character.
+struct TTextRun {
+  const TQRFont* Font = nullptr;
+  double BaseY = 0;
+  QPointF Origin;
+  QGlyphRun Run;
+  QList<quint32> Glyphs;
+  QList<QPointF> Positions;
+  int Labels = 0;
+  const TQRLabel* First = nullptr;
+
+  bool Joins(const TQRLabel& label, const TMapping& m) const {
+    return Labels > 0 && *Font == label.Font() && BaseLine(label, m).y() == BaseY;
+  }
+};
+
+void Flush(TTextRun& run, QPainter& p, const TMapping& m) {
+  if (run.Labels == 1) {
+    PaintText(*run.First, p, m);
+  } else if (run.Labels > 1) {
+    run.Run.setGlyphIndexes(run.Glyphs);
+    run.Run.setPositions(run.Positions);
+    p.setPen(Qt::black);
+    p.drawGlyphRun(run.Origin, run.Run);
+  }
+  run.Labels = 0;
+  run.Glyphs.clear();
+  run.Positions.clear();
+}
+
+// Adds a label to the run, or paints it alone when it cannot join one.
+void AddText(TTextRun& run, const TQRLabel& label, QPainter& p, const TMapping& m) {
+  if (label.Caption().isEmpty()) return;
+  const QGlyphRun* glyphs = GlyphRunFor(label.Font(), PixelSize(label, m), label.Caption());
+  if (!glyphs) {
+    Flush(run, p, m);
+    PaintText(label, p, m);
+    return;
+  }
+  if (!run.Joins(label, m)) {
+    Flush(run, p, m);
+    run.Font = &label.Font();
+    run.Origin = BaseLine(label, m);
+    run.BaseY = run.Origin.y();
+    run.Run = *glyphs;
+    run.First = &label;
+  }
+  const QPointF shift = BaseLine(label, m) - run.Origin;
+  run.Glyphs += glyphs->glyphIndexes();
+  for (const QPointF& pos : glyphs->positions()) run.Positions.append(pos + shift);
+  ++run.Labels;
 }
 
 void PaintShape(const TQRShape& shape, QPainter& p, const TMapping& m) {
@@ -101,12 +170,21 @@ void RenderSheet(const TMyQR& sheet, QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   PaintFrame(sheet, painter, m);
+  TTextRun run;
   for (const auto& control : sheet.Band().Controls()) {
-    if (control->Kind() == TQRControlKind::Label)
-      PaintLabel(static_cast<const TQRLabel&>(*control), painter, m);
-    else
+    if (control->Kind() == TQRControlKind::Label) {
+      const auto& label = static_cast<const TQRLabel&>(*control);
+      if (!label.Transparent) {
+        Flush(run, painter, m);
+        PaintBackground(label, painter, m);
+      }
+      AddText(run, label, painter, m);
+    } else {
+      Flush(run, painter, m);
       PaintShape(static_cast<const TQRShape&>(*control), painter, m);
+    }
   }
+  Flush(run, painter, m);
   painter.restore();
 }
 
