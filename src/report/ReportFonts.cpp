@@ -36,16 +36,22 @@ const QImage& MeasureDevice() {
   return device;
 }
 
-// Metrics of one font, with the advances of single characters remembered: the
-// cells measure one character each, thousands of times per sheet.
+// Metrics of one font, with the widths of the texts it measured remembered: every
+// sheet measures the same captions and characters again.
 struct TMeasuredFont {
   TQRFont Key;
   QFontMetricsF Metrics;
   double MmPerPixel;
-  QHash<char16_t, double> CharWidths;
+  QHash<QString, double> Widths;
+
+  double Ascent, Height;
 
   explicit TMeasuredFont(const TQRFont& key)
-      : Key(key), Metrics(MakeQFont(key), &MeasureDevice()), MmPerPixel(kMmPerInch / MeasureDevice().logicalDpiX()) {}
+      : Key(key),
+        Metrics(MakeQFont(key), &MeasureDevice()),
+        MmPerPixel(kMmPerInch / MeasureDevice().logicalDpiX()),
+        Ascent(Metrics.ascent() * MmPerPixel),
+        Height((Metrics.ascent() + Metrics.descent()) * MmPerPixel) {}
 };
 
 std::vector<std::unique_ptr<TMeasuredFont>>& Cache() {
@@ -137,16 +143,11 @@ QFont MakeQFont(const TQRFont& font) {
 TTextExtent MeasureText(const TQRFont& font, const QString& text) {
   TMeasuredFont& m = Measured(font);
   TTextExtent e;
-  e.Ascent = m.Metrics.ascent() * m.MmPerPixel;
-  e.Height = (m.Metrics.ascent() + m.Metrics.descent()) * m.MmPerPixel;
-  if (text.size() == 1) {
-    const char16_t c = text.front().unicode();
-    auto it = m.CharWidths.constFind(c);
-    if (it == m.CharWidths.constEnd()) it = m.CharWidths.insert(c, m.Metrics.horizontalAdvance(text) * m.MmPerPixel);
-    e.Width = *it;
-  } else {
-    e.Width = m.Metrics.horizontalAdvance(text) * m.MmPerPixel;
-  }
+  e.Ascent = m.Ascent;
+  e.Height = m.Height;
+  auto it = m.Widths.constFind(text);
+  if (it == m.Widths.constEnd()) it = m.Widths.insert(text, m.Metrics.horizontalAdvance(text) * m.MmPerPixel);
+  e.Width = *it;
   return e;
 }
 
