@@ -69,6 +69,9 @@ void CheckOnThePage(const TMyQR& sheet, int index) {
 
 }  // namespace
 
+// Qt's font database keeps fontconfig's patterns for the life of the program.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   static QGuiApplication* app = new QGuiApplication(*argc, *argv);
