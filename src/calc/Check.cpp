@@ -1,3 +1,6 @@
+// The INN rule alone: its length for the kind and its check digits. The
+// declaration's own tests, which use it, are in DeclCheck.cpp.
+
 #include "calc/Check.h"
 
 #include <string>

@@ -1,3 +1,9 @@
+// The tax computation: the arithmetic of the old program's 80-bit extended
+// floating point, reproduced exactly over integers (the anonymous namespace);
+// RoundRub, the whole-rouble rounding of the paper form; ComputeTotals, the
+// declaration's derived figures and their limits; and the figures printed on
+// the form and in the export file's totals line.
+
 #include "calc/MyRound1.h"
 
 #include <algorithm>

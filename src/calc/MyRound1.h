@@ -1,3 +1,4 @@
+// Tax computation and the rounding of the paper form (see MyRound1.cpp).
 #pragma once
 #include <cstdint>
 

@@ -9,22 +9,22 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDate>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QTime>
 
 #include "calc/DeclCheck.h"
+#include "common/Clock.h"
+#include "common/ProgramFiles.h"
+#include "common/Text1251.h"
 #include "calc/ExportFile.h"
 #include "calc/MyRound1.h"
 #include "cli/DeclJson.h"
 #include "model/Date.h"
 #include "model/DeclClass.h"
 #include "model/Money.h"
-#include "storage/StorageErrors.h"
+#include "storage/LoadDeclaration.h"
 
 namespace cli {
 namespace {
@@ -48,8 +48,8 @@ void ErrMessage(const char* utf8) {
   Err(text);
 }
 
-std::string FileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString FromFileName(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+using text1251::FileName;
+using text1251::FromFileName;
 
 // ---- options and commands -------------------------------------------------
 
@@ -129,39 +129,14 @@ int UsageError(const QString& message, const QString& usage) {
 
 // Loads the declaration and reports a failure as the main window's Open does.
 bool Load(const QString& path, TDeclClass& decl) {
-  // The storage layer creates a missing file before it finds it empty; reading
-  // a declaration from the command line must not leave such a file behind.
-  if (!QFileInfo::exists(path)) {
-    Err(QStringLiteral("Недостаточно ресурсов для программы."));
-    Err(QStringLiteral("Файл не найден: %1").arg(path));
-    return false;
-  }
-  try {
-    decl.LoadFromFile(FileName(path));
-    return true;
-  } catch (const mEBadStorage& e) {
-    Err(QStringLiteral("Неправильный формат файла декларации, возможно он поврежден."));
-    ErrMessage(e.what());
-  } catch (const mEMemoryAllocate& e) {
-    Err(QStringLiteral("Недостаточно ресурсов для программы."));
-    ErrMessage(e.what());
-  } catch (const std::bad_alloc&) {
-    Err(QStringLiteral("Недостаточно ресурсов для программы."));
-  } catch (const std::exception& e) {
-    ErrMessage(e.what());
-  }
+  const TLoadResult result = LoadDeclaration(decl, text1251::FileName(path));
+  if (result.Ok()) return true;
+  if (result.Failure == TLoadFailure::NotFound)
+    Err(QStringLiteral("Файл декларации не найден: %1").arg(path));
+  else
+    ErrMessage(result.Message.c_str());
+  if (!result.Detail.empty()) ErrMessage(result.Detail.c_str());
   return false;
-}
-
-TDate Today() {
-  const QDate d = QDate::currentDate();
-  return TDate{d.year(), d.month(), d.day()};
-}
-
-TDateTime Now() {
-  const QDateTime now = QDateTime::currentDateTime();
-  const QTime t = now.time();
-  return TDateTime{TDate{now.date().year(), now.date().month(), now.date().day()}, t.hour(), t.minute(), t.second()};
 }
 
 void PrintCheck(void (*print)(const QString&), const TCheckCommandResult& result) {
@@ -208,7 +183,7 @@ int RunBuild(const TCommand&, const QStringList& files, const QCommandLineParser
 
 // A date option, or today's date when it is absent; nullopt after reporting a bad one.
 std::optional<TDate> TodayOption(const TCommand& c, const QCommandLineParser& parser) {
-  if (!parser.isSet(kToday.Name)) return Today();
+  if (!parser.isSet(kToday.Name)) return clock_source::Today();
   const QString text = parser.value(kToday.Name);
   if (auto d = ParseDate(text.toStdString())) return d;
   UsageError(QStringLiteral("Неверная дата --today \"%1\": ожидается ДД.ММ.ГГГГ").arg(text), CommandUsage(c));
@@ -251,7 +226,7 @@ int RunTotals(const TCommand&, const QStringList& files, const QCommandLineParse
 }
 
 int RunExport(const TCommand& c, const QStringList& files, const QCommandLineParser& parser) {
-  TDateTime now = Now();
+  TDateTime now = clock_source::Now();
   if (parser.isSet(kNow.Name)) {
     const QString text = parser.value(kNow.Name);
     auto parsed = ParseDateTime(text.toStdString());
@@ -260,10 +235,9 @@ int RunExport(const TCommand& c, const QStringList& files, const QCommandLinePar
                         CommandUsage(c));
     now = *parsed;
   }
-  // The window writes beside the program; so does the command without --dir.
-  const QString folder = QDir(parser.isSet(kDir.Name) ? parser.value(kDir.Name)
-                                                      : QCoreApplication::applicationDirPath())
-                             .absolutePath();
+  // Without --dir the file goes where the window puts it.
+  const QString folder =
+      QDir(parser.isSet(kDir.Name) ? parser.value(kDir.Name) : program_files::ExportDir()).absolutePath();
   TDeclClass decl;
   if (!Load(files[0], decl)) return kExitError;
   const TCheckCommandResult result = RunCheckCommand(decl, now.Date);

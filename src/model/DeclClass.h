@@ -126,6 +126,8 @@ public:
   // The declaration file.
   std::uint64_t StoredSize() const;
   void SaveToFile(const std::string& name) const;
+  // The exact bytes SaveToFile would write, without touching any file.
+  std::string SaveToBytes() const;
   void WriteToStorage(mTFileLoader& loader) const;
   void LoadFromFile(const std::string& name);
 };

@@ -9,16 +9,12 @@
 #include <system_error>
 #include <vector>
 
+#include "storage/FilePath.h"
+
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
 
-std::string FolderOf(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 // Through a symbolic link the file it points to is replaced, not the link.
 std::string ResolveLink(std::string path) {

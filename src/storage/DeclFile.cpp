@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "model/DeclClass.h"
 #include "storage/AtomicFile.h"
+#include "storage/FilePath.h"
 #include "storage/DeclFile.h"
 #include "storage/DocumentStorage.h"
 #include "storage/FileLoader.h"
@@ -153,12 +155,6 @@ public:
   int fd_ = -1;
 };
 
-std::string FolderOf(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 // Refuses, before anything is written, a target that could not be written in
 // place: it would fail there too, and the temporary must not be left behind.
@@ -320,6 +316,21 @@ void TDeclClass::SaveToFile(const std::string& name) const {
   } catch (const std::system_error&) {
     throw mEWriteStorage(storage_msg::kCannotWrite + name, 29);
   }
+}
+
+std::string TDeclClass::SaveToBytes() const {
+  CheckStorable(*this);
+  const std::uint64_t size = StoredSize();
+  // An anonymous file in memory takes the same road as a save.
+  const int fd = ::memfd_create("tavelia-declaration", MFD_CLOEXEC);
+  if (fd < 0) throw mEMemoryAllocate(storage_msg::kNoMemory, 27);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  mTFileLoader loader(fd, "", size);
+  WriteToStorage(loader);
+  return std::string(reinterpret_cast<const char*>(loader.View()), static_cast<std::size_t>(size));
 }
 
 void TDeclClass::LoadFromFile(const std::string& name) {

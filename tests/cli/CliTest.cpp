@@ -20,7 +20,6 @@ const QString kCli = QStringLiteral(TAVELIA_CLI_PATH);
 const QString kData = QStringLiteral(TAVELIA_CLI_DATA);
 
 const QString kBadFormat = QStringLiteral("Неправильный формат файла декларации, возможно он поврежден.");
-const QString kNoResources = QStringLiteral("Недостаточно ресурсов для программы.");
 const QString kHeadingFindings = QStringLiteral("Отсутствуют значения следующих обязательных полей:");
 const QString kNoErrors = QStringLiteral("Ошибок не обнаружено");
 const QString kOverflow =
@@ -275,8 +274,7 @@ TEST_F(CliTest, MissingFileIsReportedAndNotCreated) {
     const TRun r = Cli({command, path});
     EXPECT_EQ(r.Code, 2) << r;
     ASSERT_FALSE(r.ErrLines().isEmpty()) << r;
-    EXPECT_EQ(r.ErrLines()[0], kNoResources);
-    EXPECT_TRUE(r.Err.contains(path)) << r;
+    EXPECT_EQ(r.ErrLines()[0], QStringLiteral("Файл декларации не найден: ") + path);
     EXPECT_FALSE(QFileInfo::exists(path));
   }
 }

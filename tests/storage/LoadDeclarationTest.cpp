@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "model/DeclClass.h"
+#include "storage/LoadDeclaration.h"
+
+namespace {
+
+class LoadDeclarationTest : public TempDirTest {};
+
+std::string Saved(const TDeclClass& d) { return d.SaveToBytes(); }
+
+std::string Good() {
+  TDeclClass d;
+  d.Person.Info.Surname = "\xC8\xE2\xE0\xED\xEE\xE2";  // Иванов
+  d.InspectionCode = "7701";
+  d.Incomes30.push_back(std::make_unique<TPercent>());
+  d.Incomes30.back()->Rate = Money::FromRoubles(30);
+  return Saved(d);
+}
+
+struct TCase {
+  const char* Name;
+  std::string (*Bytes)();  // nullptr: no file at all
+  TLoadFailure Failure;
+  const char* Message;     // nullptr: the error's own message, not empty
+  bool HasDetail;
+};
+
+const char* const kBad = "Неправильный формат файла декларации, возможно он поврежден.";
+const char* const kNoRes = "Недостаточно ресурсов для программы.";
+
+const TCase kCases[] = {
+    {"good file", Good, TLoadFailure::None, "", false},
+    {"empty file", [] { return std::string(); }, TLoadFailure::NoResources, kNoRes, true},
+    {"wrong signature", [] { std::string b = Good(); b[0] = 'n'; return b; }, TLoadFailure::BadFormat, kBad, true},
+    {"cut short", [] { std::string b = Good(); b.resize(b.size() - 3); return b; }, TLoadFailure::BadFormat, kBad, true},
+    {"missing stream", [] { std::string b = Good(); b.replace(b.find("@Avans"), 6, "@Avanz"); return b; },
+     TLoadFailure::Other, nullptr, false},
+};
+
+TEST_F(LoadDeclarationTest, TurnsEachFailureIntoItsMessage) {
+  for (const TCase& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = Path("decl.nrd");
+    WriteBytes(path, c.Bytes());
+    TDeclClass decl;
+    const TLoadResult r = LoadDeclaration(decl, path);
+    EXPECT_EQ(r.Failure, c.Failure);
+    EXPECT_EQ(r.Ok(), c.Failure == TLoadFailure::None);
+    if (c.Message)
+      EXPECT_EQ(r.Message, c.Message);
+    else
+      EXPECT_FALSE(r.Message.empty());
+    EXPECT_EQ(!r.Detail.empty(), c.HasDetail) << r.Detail;
+  }
+}
+
+TEST_F(LoadDeclarationTest, MissingFileIsNamedAndNotCreated) {
+  const std::string path = Path("nowhere.nrd");
+  TDeclClass decl;
+  const TLoadResult r = LoadDeclaration(decl, path);
+  EXPECT_EQ(r.Failure, TLoadFailure::NotFound);
+  EXPECT_EQ(r.Message, "Файл декларации не найден: " + path);
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(LoadDeclarationTest, EmptyNameIsABadFile) {
+  // What a lone "-p" on the program's command line asks for.
+  TDeclClass decl;
+  EXPECT_EQ(LoadDeclaration(decl, "").Failure, TLoadFailure::BadFormat);
+}
+
+TEST_F(LoadDeclarationTest, BytesInMemoryAreTheBytesOfASave) {
+  TDeclClass d;
+  d.Person.Info.INN = "123456789047";
+  d.IncomesSpecial.push_back(std::make_unique<TPercent>());
+  d.IncomesSpecial.back()->Amount = Money::FromText("250.75");
+  d.SaveToFile(Path("a.nrd"));
+  EXPECT_EQ(d.SaveToBytes(), ReadBytes(Path("a.nrd")));
+  EXPECT_EQ(TDeclClass().SaveToBytes().size(), 300u);
+}
+
+}  // namespace
