@@ -125,6 +125,23 @@ void BM_BuildAndRenderSecondListPdfPage(benchmark::State& state) {
   state.counters["pdf_bytes_per_page"] = static_cast<double>(buffer.size()) / static_cast<double>(state.iterations());
 }
 
+// What a report window does when it opens over a long form: one sheet report per
+// sheet made up front, page 1 laid out and painted at screen resolution.
+void BM_OpenFormOf30000Sheets(benchmark::State& state) {
+  TDeclClass d;
+  Fill(d, 150000);  // 60 000 incomes at 30 %, 90 000 at special rates
+  QImage screen(794, 1123, QImage::Format_RGB32);
+  screen.setDotsPerMeterX(3780);
+  screen.setDotsPerMeterY(3780);
+  for (auto _ : state) {
+    TFormSheets form(d, kToday);
+    screen.fill(Qt::white);
+    QPainter painter(&screen);
+    form.Render(0, painter);
+  }
+  state.counters["sheets"] = d.SheetCount;
+}
+
 std::string PdfPath() {
   const char* folder = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   return std::string(folder) + "/tavelia-bench-" + std::to_string(::getpid()) + ".pdf";
@@ -154,6 +171,7 @@ BENCHMARK(BM_BuildFirstList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildSecondList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderSecondListImage150)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildAndRenderSecondListPdfPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenFormOf30000Sheets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormToPdf)->Arg(1000)->Arg(65535)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
