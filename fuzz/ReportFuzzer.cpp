@@ -1,20 +1,18 @@
 // Arbitrary bytes as a declaration file, then its printed form: whatever loads
 // must lay out without a crash and with every control on the page, and paint.
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
+#include "FuzzFile.h"
 #include "calc/MyRound1.h"
 #include "model/ConvertError.h"
 #include "model/DeclClass.h"
@@ -23,36 +21,6 @@
 #include "storage/StorageErrors.h"
 
 namespace {
-
-std::string path;
-
-void RemoveFile() { ::unlink(path.c_str()); }
-
-const std::string& FilePath() {
-  if (path.empty()) {
-    std::filesystem::path folder = std::filesystem::temp_directory_path();
-    if (!std::getenv("TMPDIR") && ::access("/dev/shm", W_OK | X_OK) == 0) folder = "/dev/shm";
-    std::string pattern = (folder / "tavelia-fuzz-report-XXXXXX").string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) abort();
-    ::close(fd);
-    path = pattern;
-    std::atexit(RemoveFile);
-  }
-  return path;
-}
-
-void WriteAll(const std::string& file, const std::uint8_t* data, std::size_t size) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) abort();
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n <= 0) abort();
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-}
 
 void CheckOnThePage(const TMyQR& sheet, int index) {
   for (const auto& c : sheet.Band().Controls()) {
@@ -80,8 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string& file = FilePath();
-  WriteAll(file, data, size);
+  const std::string& file = fuzzfile::Write(data, size);
   TDeclClass decl;
   try {
     decl.LoadFromFile(file);

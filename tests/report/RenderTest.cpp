@@ -11,6 +11,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "calc/MyRound1.h"
+#include "report/FormPrinter.h"
+#include "report/FormSheets.h"
 #include "report/MyQRClasses.h"
 #include "report/ReportRender.h"
 
@@ -109,6 +112,30 @@ TEST(RenderSheet, PagedDevicesPlaceTheSheetFromThePapersCorner) {
     ASSERT_TRUE(PaintSheet(sheet, printer));
     ExpectLayout(Rasterize(path), fullPage);
   }
+}
+
+TEST(RenderSheet, APreparedPrinterPrintsOneSheetAsOneA4Page) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TDeclClass d;
+  ComputeTotals(d);
+  TFormSheets form(d, TDate{2004, 6, 15});
+  const QString path = dir.filePath("sheet.pdf");
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(path);
+  printer.setPageSize(QPageSize(QPageSize::Letter));
+  printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+  PrepareFormPrinter(printer, QStringLiteral("Лист 2"));
+  ASSERT_TRUE(PrintSheet(form, 1, printer));
+  EXPECT_TRUE(form.IsBuilt(1));
+  const QImage page = Rasterize(path);
+  ASSERT_FALSE(page.isNull());
+  EXPECT_EQ(page.size(), QSize(Px(210), Px(297)) + QSize(1, 1)) << "A4, not the printer's Letter";
+  // The grey band under the sheet's heading, from the paper's corner.
+  EXPECT_EQ(qGray(page.pixel(Px(196), Px(39))), 192);
+  EXPECT_EQ(qGray(page.pixel(Px(196), Px(36))), 255);
+  EXPECT_EQ(qGray(page.pixel(Px(10), Px(39))), 255);
 }
 
 TEST(RenderSheet, LabelsPaintTheirTextInsideTheirBox) {
