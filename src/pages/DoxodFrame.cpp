@@ -39,7 +39,6 @@ QListWidget* IncomeList(const char* name) {
   l->setSelectionMode(QAbstractItemView::SingleSelection);
   // Plain lines of one height: tens of thousands of them stay quick.
   l->setUniformItemSizes(true);
-  l->setLayoutMode(QListView::Batched);
   l->setMinimumHeight(l->fontMetrics().height() * 3);
   return l;
 }
