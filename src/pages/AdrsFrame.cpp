@@ -113,6 +113,7 @@ void TFrAdrs::BuildControls() {
   indexRow->addSpacing(16);
   indexRow->addWidget(LbCodReg);
   indexRow->addLayout(WithButton(EdCodReg, CodRegBt));
+  indexRow->addStretch(1);
   add(LbPostInd, indexRow);
   add(LbGor, one(EdGor));
   add(LbRay, one(EdRay));
