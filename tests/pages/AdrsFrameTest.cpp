@@ -92,11 +92,7 @@ TEST_F(AddressPage, RegionPick) {
 }
 
 TEST_F(AddressPage, LanguageTablesBothWays) {
-  const struct {
-    const char* Name;
-    const char* Russian;
-    const char* English;
-  } labels[] = {
+  const std::initializer_list<TLabelText> labels = {
       {"LbZagrAdrs", "Адрес жительства в стране, резидентом которой является декларант", "Address in your home country"},
       {"LbRFAdrs", "Адрес места жительства или ведения деятельности в Российской Федерации", "Home or work address in Russia"},
       {"LbPostInd", "Почтовый индекс", "ZIP code"},
@@ -119,14 +115,7 @@ TEST_F(AddressPage, LanguageTablesBothWays) {
     for (int step = 0; step < 3; ++step) {
       const bool en = page->LangEnglish;
       EXPECT_EQ(en, startEnglish != (step % 2 == 1));
-      for (const auto& l : labels) {
-        auto* label = page->findChild<QLabel*>(QString::fromLatin1(l.Name));
-        ASSERT_NE(label, nullptr) << l.Name;
-        EXPECT_EQ(label->text(), QString::fromUtf8(en ? l.English : l.Russian)) << l.Name;
-        if (label->buddy()) {
-          EXPECT_EQ(label->buddy()->accessibleName(), label->text()) << l.Name;
-        }
-      }
+      ExpectLabels(*page, labels, en);
       EXPECT_EQ(Shown(*page), shown);
       page->SwitchLanguage();
     }

@@ -280,11 +280,7 @@ TEST_F(IncomesPage, ButtonsHaveTheirPictures) {
 }
 
 TEST_F(IncomesPage, LanguageTablesBothWays) {
-  const struct {
-    const char* Name;
-    const char* Russian;
-    const char* English;
-  } labels[] = {
+  const std::initializer_list<TLabelText> labels = {
       {"LbDox30", "Доходы, подлежащие налогообложению по ставке 30%", "Income with 30% tax rate"},
       {"LbCodDox30", "Код дохода", "Income code"},
       {"LbSumDox30", "Сумма дохода", "Income value"},
@@ -309,25 +305,14 @@ TEST_F(IncomesPage, LanguageTablesBothWays) {
     const QStringList details = Details30(page);
     for (int step = 0; step < 3; ++step) {
       const bool en = page.LangEnglish;
-      for (const auto& l : labels) {
-        auto* label = page.findChild<QLabel*>(QString::fromLatin1(l.Name));
-        ASSERT_NE(label, nullptr) << l.Name;
-        EXPECT_EQ(label->text(), QString::fromUtf8(en ? l.English : l.Russian)) << l.Name;
-        if (label->buddy()) {
-          EXPECT_EQ(label->buddy()->accessibleName(), label->text()) << l.Name;
-        }
-      }
+      ExpectLabels(page, labels, en);
       EXPECT_EQ(Details30(page), details);
       EXPECT_EQ(page.ListBox30->currentRow(), 0);
       page.SwitchLanguage();
     }
   }
   // The dialogs take the page's language when they are made.
-  const struct {
-    const char* Name;
-    const char* Russian;
-    const char* English;
-  } dialogLabels[] = {
+  const std::initializer_list<TLabelText> dialogLabels = {
       {"Label1", "Наименование источника выплаты доходов", "Name of income sources"},
       {"Label2", "Код дохода", "Income code"},
       {"Label3", "Сумма дохода", "Income value"},
@@ -337,11 +322,7 @@ TEST_F(IncomesPage, LanguageTablesBothWays) {
   };
   for (bool en : {false, true}) {
     TIncome_MS dialog(nullptr, en);
-    for (const auto& l : dialogLabels) {
-      auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(l.Name));
-      ASSERT_NE(label, nullptr) << l.Name;
-      EXPECT_EQ(label->text(), QString::fromUtf8(en ? l.English : l.Russian));
-    }
+    ExpectLabels(dialog, dialogLabels, en);
     TIncome_30 plain(nullptr, en);
     EXPECT_EQ(plain.findChild<QLabel*>(QStringLiteral("Label6")), nullptr);
   }

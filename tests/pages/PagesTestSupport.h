@@ -4,11 +4,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <deque>
+#include <initializer_list>
 #include <ostream>
 #include <functional>
 #include <string>
@@ -31,6 +34,27 @@ inline std::string Cp(const char* utf8) {
   auto bytes = text1251::To1251(QString::fromUtf8(utf8));
   EXPECT_TRUE(bytes.has_value()) << utf8;
   return bytes.value_or(std::string());
+}
+
+// One row of a language table.
+struct TLabelText {
+  const char* Name;
+  const char* Russian;
+  const char* English;
+};
+
+// Every label of the table shows its text of the language, and the box it
+// labels is named after it for a screen reader (`except`: labels that share a box).
+inline void ExpectLabels(const QWidget& window, std::initializer_list<TLabelText> table, bool english,
+                         std::initializer_list<const char*> except = {}) {
+  for (const TLabelText& row : table) {
+    auto* label = window.findChild<QLabel*>(QString::fromLatin1(row.Name));
+    ASSERT_NE(label, nullptr) << row.Name;
+    EXPECT_EQ(label->text(), QString::fromUtf8(english ? row.English : row.Russian)) << row.Name;
+    if (!label->buddy() || std::find_if(except.begin(), except.end(), [&](const char* n) { return label->objectName() == n; }) != except.end())
+      continue;
+    EXPECT_EQ(label->buddy()->accessibleName(), label->text()) << row.Name;
+  }
 }
 
 // Answers the modal dialogs in turn, as a user would; a dialog nobody

@@ -175,11 +175,7 @@ TEST_F(TaxpayerPage, IssueDateBoundsFollowTheBirthDate) {
 }
 
 TEST_F(TaxpayerPage, LanguageTablesBothWays) {
-  const struct {
-    const char* Name;
-    const char* Russian;
-    const char* English;
-  } labels[] = {
+  const std::initializer_list<TLabelText> labels = {
       {"LbNumInsp", "В инспекцию ВИРН РФ", "Number of tax service"},
       {"LbPrilDoc", "Количество документов, подтверждающих расходы или их копий",
        "Number of documents (or copies) which confirm expenses"},
@@ -213,14 +209,7 @@ TEST_F(TaxpayerPage, LanguageTablesBothWays) {
     for (int step = 0; step < 3; ++step) {
       const bool en = page->LangEnglish;
       EXPECT_EQ(en, startEnglish != (step % 2 == 1));
-      for (const auto& l : labels) {
-        auto* label = page->findChild<QLabel*>(QString::fromLatin1(l.Name));
-        ASSERT_NE(label, nullptr) << l.Name;
-        EXPECT_EQ(label->text(), QString::fromUtf8(en ? l.English : l.Russian)) << l.Name;
-        if (label->buddy() && std::string(l.Name) != "LbSD" && std::string(l.Name) != "LbND") {
-          EXPECT_EQ(label->buddy()->accessibleName(), label->text()) << l.Name;
-        }
-      }
+      ExpectLabels(*page, labels, en, {"LbSD", "LbND"});
       for (const auto& g : groups) {
         auto* group = page->findChild<TRadioGroup*>(QString::fromLatin1(g.Name));
         ASSERT_NE(group, nullptr);
