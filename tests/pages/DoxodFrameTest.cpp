@@ -176,6 +176,35 @@ TEST_F(IncomesPage, MissingNameOrCodeKeepsTheDialogOpenWithWhatWasTyped) {
   EXPECT_EQ(FDecl->IncomeSpecialCount(), 0);
 }
 
+// Without the income-code list the dialog says so once, offers nothing, and
+// stays usable: the code is then missing, and Cancel leaves everything as it was.
+TEST_F(IncomesPage, MissingIncomeCodeListLeavesTheDialogUsable) {
+  QFile::remove(DataPath("Sourse2.r5r"));
+  auto page = Page();
+  TDialogScript script;
+  script.Then([](QDialog& d) {
+    auto& dialog = static_cast<TIncome_30&>(d);
+    dialog.EdSourse->setText(QStringLiteral("ООО Ромашка"));
+    dialog.CodIncBt->click();
+    EXPECT_TRUE(dialog.EdCodInc->text().isEmpty());
+    dialog.BitBtn1->click();
+    EXPECT_EQ(dialog.EdSourse->text(), QStringLiteral("ООО Ромашка"));
+    return int(QDialog::Rejected);
+  });
+  script.Then(AcknowledgeMessage());  // the list file is missing
+  script.Then([](QDialog& d) {
+    auto* list = dynamic_cast<TPickForm*>(&d);
+    EXPECT_TRUE(list && list->LineCount() == 0);
+    return int(QDialog::Accepted);
+  });
+  script.Then(AcknowledgeMessage());  // no code
+  page->FBAdd30Click();
+  ASSERT_EQ(script.Messages().size(), 2u);
+  EXPECT_TRUE(script.Messages()[0].contains(QStringLiteral("Sourse2.r5r")));
+  EXPECT_EQ(script.Messages()[1], QStringLiteral("Укажите код дохода"));
+  EXPECT_EQ(FDecl->Income30Count(), 0);
+}
+
 TEST_F(IncomesPage, DeleteSelectsTheLineThatTakesItsPlace) {
   const struct {
     const char* Name;
