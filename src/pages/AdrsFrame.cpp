@@ -109,6 +109,7 @@ void TFrAdrs::BuildControls() {
   };
   // Index and region share a row: both are short.
   auto* indexRow = new QHBoxLayout;
+  indexRow->setSpacing(6);
   indexRow->addWidget(EdPostInd);
   indexRow->addSpacing(16);
   indexRow->addWidget(LbCodReg);
