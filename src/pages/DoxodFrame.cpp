@@ -257,7 +257,7 @@ TPercent& TFrDoxod::Entry(const TPanel& panel, int index) {
 }
 
 int TFrDoxod::EntryCount(const TPanel& panel) const {
-  return panel.Special ? (*FDeclRef)->IncomeSpecialCount() : (*FDeclRef)->Income30Count();
+  return panel.Special ? Decl().IncomeSpecialCount() : Decl().Income30Count();
 }
 
 void TFrDoxod::FillList(const TPanel& panel) {
