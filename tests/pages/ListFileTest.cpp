@@ -111,10 +111,8 @@ TEST_F(ListFileReading, ReadAnewAtEachOpening) {
 
 // The build puts the two lists beside the executables, where the program looks.
 TEST(ListFilesBesideTheProgram, AreTheListsOfTheSourceTree) {
-  const QByteArray bin = qgetenv("TAVELIA_BIN_DIR");
-  ASSERT_FALSE(bin.isEmpty());
   for (const char* name : {"Sourse2.r5r", "Sourse3.r5r"}) {
-    QFile beside(QString::fromLocal8Bit(bin) + "/" + name);
+    QFile beside(QStringLiteral(TAVELIA_PROGRAM_DIR "/") + name);
     QFile source(QStringLiteral(TAVELIA_SOURCE_DATA "/") + name);
     ASSERT_TRUE(beside.open(QIODevice::ReadOnly)) << name;
     ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << name;
