@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygonF>
 
 #include <cmath>
@@ -25,7 +24,7 @@ QRectF Snap(qreal x, qreal y, qreal w, qreal h, qreal ratio) {
   return QRectF(QPointF(s(x), s(y)), QPointF(s(x + w), s(y + h)));
 }
 
-// One device pixel or so, in logical units, at least one whole pixel.
+// The width of an edge in logical units: about 0.75 of a logical pixel, rounded to whole device pixels.
 qreal Line(qreal ratio) { return std::max<qreal>(1.0, std::round(ratio * 0.75)) / ratio; }
 
 // The outline of a rectangle as four strips, so that nothing inside is touched.
