@@ -23,7 +23,15 @@ bool TypesText(const QKeyEvent& e) {
   return true;
 }
 
-// Clears a flag or lowers a counter on every way out.
+// The box's text for the rules. A lone surrogate is no character: it becomes
+// U+FFFD, which the rules refuse like anything else 1251 cannot hold.
+std::string Utf8(const QString& text) {
+  if (text.isValidUtf16()) return text.toStdString();
+  const QList<uint> ucs4 = text.toUcs4();
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(ucs4.constData()), ucs4.size()).toStdString();
+}
+
+// Clears a flag on every way out.
 template <typename F>
 struct ScopeExit {
   F f;
@@ -60,43 +68,51 @@ std::string TFilteredEdit::Text1251() const {
 
 void TFilteredEdit::SetText1251(std::string_view text) { setText(From1251(text)); }
 
-void TFilteredEdit::PutText(const QString& text, int caret) {
-  setText(text);
-  setCursorPosition(std::clamp(caret, 0, static_cast<int>(this->text().size())));
-}
-
-void TFilteredEdit::RewriteSilently(const QString& text) {
-  const int caret = cursorPosition();
+void TFilteredEdit::ShowUnjudged(const QString& text, std::optional<int> caret) {
+  const int keep = cursorPosition();
   FSilent = true;
   auto lower = OnExit([this] { FSilent = false; });
   setText(text);
-  setCursorPosition(std::min(caret, static_cast<int>(this->text().size())));
+  setCursorPosition(std::clamp(caret.value_or(keep), 0, static_cast<int>(this->text().size())));
 }
 
 void TFilteredEdit::OnTextChanged() {
   if (FSilent) return;
-  if (FDepth == 0) FCaretBefore = FCaret;
-  ++FDepth;
-  auto leave = OnExit([this] { --FDepth; });
+  // The caret signal of this change comes after the text signal.
+  const int caretBefore = FCaret;
   try {
-    TextChanged();
+    TTextRule& rule = Rule();
+    const TJudgedText judged = rule.Judge(Utf8(text()), cursorPosition(), caretBefore);
+    if (judged.Put) {
+      std::optional<int> caret;
+      if (judged.Caret) caret = static_cast<int>(*judged.Caret);
+      ShowUnjudged(QString::fromStdString(judged.Text), caret);
+    }
+    // What the box holds now, even where its maxLength cut what was put in.
+    const int events = rule.Commit(Utf8(text()), judged.Put);
+    Settled();
+    for (int i = 0; i < events; ++i) emit Change();
   } catch (...) {
     // Nothing may escape into the event loop; the text stays as it is.
   }
 }
 
 QString TFilteredEdit::Filter(char32_t codePoint) {
-  // The declaration could not store it.
-  if (!codepage::IsCp1251Representable(codePoint)) return {};
-  const auto byte = To1251(QString::fromUcs4(&codePoint, 1));
-  if (!byte || byte->size() != 1) return {};
-  std::optional<char> put;
+  TTypedChar typed;
   try {
-    put = TypedCharacter((*byte)[0]);
+    typed = Rule().Type(Utf8(text()), std::max(cursorPosition(), 0), QString::fromUcs4(&codePoint, 1).toStdString());
   } catch (...) {
     return {};
   }
-  return put ? From1251(std::string(1, *put)) : QString();
+  if (typed.BlankAt) {
+    // The automatic blank is a change like any other, judged as such.
+    QString t = text();
+    const int at = std::min(static_cast<int>(*typed.BlankAt), static_cast<int>(t.size()));
+    t.insert(at, QLatin1Char(' '));
+    setText(t);
+    setCursorPosition(at + 1);
+  }
+  return QString::fromStdString(typed.Put);
 }
 
 void TFilteredEdit::keyPressEvent(QKeyEvent* event) {
