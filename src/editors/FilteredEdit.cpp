@@ -11,16 +11,15 @@ namespace {
 
 bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 
-// Text of a key press that types something: no control characters, and no
-// Ctrl/Meta chord (those are the edit shortcuts; Ctrl+Alt is AltGr on Windows).
-bool TypesText(const QKeyEvent& e) {
-  const QString text = e.text();
-  if (text.isEmpty()) return false;
+// Whether the edit would insert the text of a key that is none of its own
+// shortcuts: it does for every chord but a plain Ctrl or Ctrl+Shift one
+// (Super, Meta, Ctrl+Alt as AltGr, Alt, keypad keys all type), and only for
+// printable text.
+bool CarriesText(const QKeyEvent& e) {
   const Qt::KeyboardModifiers mods = e.modifiers();
-  if ((mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier)) return false;
-  for (char32_t cp : text.toUcs4())
-    if (IsControl(cp)) return false;
-  return true;
+  if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier)) return false;
+  const QList<uint> text = e.text().toUcs4();
+  return std::any_of(text.begin(), text.end(), [](uint cp) { return !IsControl(cp); });
 }
 
 // The box's text for the rules. A lone surrogate is no character: it becomes
@@ -130,13 +129,21 @@ void TFilteredEdit::keyPressEvent(QKeyEvent* event) {
   }
   // A read-only box is left to the edit itself: the rules may rewrite the
   // text (an automatic blank) before the character goes in.
-  if (isReadOnly() || !TypesText(*event)) {
+  if (isReadOnly() || !CarriesText(*event)) {
     QLineEdit::keyPressEvent(event);
     return;
   }
+  // The edit's own keys (paste, select all, moves) work whatever text the
+  // key carries: offer it the key without its text first.
+  QKeyEvent bare(event->type(), event->key(), event->modifiers(), QString(), event->isAutoRepeat(),
+                 event->count());
+  QLineEdit::keyPressEvent(&bare);
   event->accept();
-  // One character at a time: each sees the text its predecessor left.
+  if (bare.isAccepted()) return;
+  // Otherwise the key types its text, one character at a time: each sees
+  // the text its predecessor left, whatever modifiers were held.
   for (char32_t cp : event->text().toUcs4()) {
+    if (IsControl(cp)) continue;
     const QString put = Filter(cp);
     if (put.isEmpty()) continue;
     QKeyEvent one(event->type(), event->key(), event->modifiers(), put, event->isAutoRepeat());
