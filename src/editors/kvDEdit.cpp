@@ -1,5 +1,7 @@
 #include "editors/kvDEdit.h"
 
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QPalette>
 
 namespace {
@@ -38,3 +40,20 @@ void TkvDEdit::Recheck() {
   emit Change();
 }
 
+void TkvDEdit::CaretToStartWhenEmpty() {
+  if (text() == kEmptyMask && !hasSelectedText()) setCursorPosition(0);
+}
+
+void TkvDEdit::mousePressEvent(QMouseEvent* event) {
+  TFilteredEdit::mousePressEvent(event);
+  CaretToStartWhenEmpty();
+}
+
+void TkvDEdit::focusInEvent(QFocusEvent* event) {
+  TFilteredEdit::focusInEvent(event);
+  // Tab selects the whole text, over which typing changes nothing.
+  if (text() == kEmptyMask) {
+    deselect();
+    setCursorPosition(0);
+  }
+}

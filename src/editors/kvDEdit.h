@@ -5,9 +5,13 @@
 #include <QColor>
 #include <QString>
 
+class QFocusEvent;
+class QMouseEvent;
+
 // Edit box for one date dd.mm.yyyy over the fixed mask "  .  .    "
 // (TkvDEditRule). Digits are typed over the mask positions, the caret steps
-// over the points, and backspace and Delete blank a digit. The text colour tells the
+// over the points, and backspace and Delete blank a digit; the two points
+// stay where they are whatever is typed or pasted. The text colour tells the
 // state: black for a valid date within [minDate, maxDate], blue for a valid
 // date outside it, red for anything else. A finished text is never refused,
 // only marked.
@@ -43,7 +47,13 @@ public:
 protected:
   TTextRule& Rule() override { return FRule; }
   void Settled() override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
 private:
+  // An empty box takes typing only from its start: a caret anywhere else
+  // would type over nothing.
+  void CaretToStartWhenEmpty();
+
   TkvDEditRule FRule;
 };

@@ -22,6 +22,11 @@ std::optional<TDate> Parse(std::string_view utf8) {
 
 }  // namespace
 
+bool TkvDEditRule::HasMaskShape(std::string_view t) {
+  return t.size() == kDateLength && t[kFirstPoint] == '.' && t[kSecondPoint] == '.' &&
+         std::count(t.begin(), t.end(), '.') == 2;
+}
+
 TTextRule::TTyped1251 TkvDEditRule::TypedCharacter(const std::string&, std::size_t, char ch) const {
   if (!textrule::IsDigit(ch)) return {};
   return {{}, ch};
@@ -63,6 +68,8 @@ TJudgedText TkvDEditRule::JudgeChange(const std::optional<std::string>& text, st
   } else {
     return PutBack(caretBefore);
   }
+  // A selection typed or pasted over can make any of the above shift a point.
+  if (!HasMaskShape(s)) return PutBack(caretBefore);
   if (s == t) return Keep();
   return Show(s, at);
 }

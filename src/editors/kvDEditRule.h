@@ -6,7 +6,9 @@ enum class TDateColour { Black, Blue, Red };
 
 // The rules of TkvDEdit: one date dd.mm.yyyy over the fixed mask
 // "  .  .    ". Digits are typed over the mask positions and the caret steps
-// over the points; backspace and Delete blank a digit. A finished text is
+// over the points; backspace and Delete blank a digit. Whatever is typed,
+// pasted or set, the box keeps ten characters with its two points in place:
+// a change that would move or remove a point is undone. A finished text is
 // never refused, only marked: black for a valid date within
 // [MinDate, MaxDate], blue for a valid date outside it, red for anything else.
 class TkvDEditRule : public TTextRule {
@@ -24,6 +26,9 @@ public:
   // The text is a valid date within the bounds and has no blank.
   bool IsCorr() const { return FIsCorr; }
   TDateColour Colour() const { return FColour; }
+
+  // Ten characters with a point at the third and the sixth place and nowhere else.
+  static bool HasMaskShape(std::string_view text1251);
 
   // Validates the text and counts one change event more when the editor put
   // a text in (the box reports the put-in text and the change that caused it).
