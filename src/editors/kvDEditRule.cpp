@@ -46,9 +46,7 @@ TJudgedText TkvDEditRule::JudgeChange(const std::optional<std::string>& text, st
   } else if (t.size() == kDateLength - 1) {
     // One character went: put a blank, or the point, back in its place.
     s = t;
-    if (c == 0) s.insert(0, 1, ' ');
-    else if (c == kFirstPoint || c == kSecondPoint) s.insert(c, 1, '.');
-    else s.insert(c, 1, ' ');
+    s.insert(c, 1, c == kFirstPoint || c == kSecondPoint ? '.' : ' ');
   } else if (t.size() == kDateLength + 1) {
     // One digit went in before the caret: it overwrites the mask position,
     // stepping over a point.
