@@ -1,6 +1,7 @@
 #include "editors/FilteredEdit.h"
 
-#include "model/Codepage.h"
+#include "common/Text1251.h"
+
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -46,13 +47,9 @@ TFilteredEdit::TFilteredEdit(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textChanged, this, &TFilteredEdit::OnTextChanged);
 }
 
-std::optional<std::string> TFilteredEdit::To1251(const QString& text) {
-  return codepage::Utf8ToCp1251(text.toStdString());
-}
+std::optional<std::string> TFilteredEdit::To1251(const QString& text) { return text1251::To1251(text); }
 
-QString TFilteredEdit::From1251(std::string_view text) {
-  return QString::fromStdString(codepage::Cp1251ToUtf8(text));
-}
+QString TFilteredEdit::From1251(std::string_view text) { return text1251::From1251(text); }
 
 std::string TFilteredEdit::Text1251() const {
   if (auto bytes = To1251(text())) return *bytes;
