@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <memory>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFrame>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -112,6 +114,10 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
   Panel2 = new QWidget(central);
   Panel2->setObjectName(QStringLiteral("Panel2"));
   rows->addWidget(Panel2);
+  auto* underToolBar = new QFrame(central);
+  underToolBar->setFrameShape(QFrame::HLine);
+  underToolBar->setFrameShadow(QFrame::Sunken);
+  rows->addWidget(underToolBar);
   auto* lower = new QHBoxLayout;
   lower->setContentsMargins(0, 0, 0, 0);
   lower->setSpacing(0);
@@ -122,6 +128,10 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
   Panel1 = new QWidget(central);
   Panel1->setObjectName(QStringLiteral("Panel1"));
   lower->addWidget(PnlFRCNT, 1);
+  auto* besideColumn = new QFrame(central);
+  besideColumn->setFrameShape(QFrame::VLine);
+  besideColumn->setFrameShadow(QFrame::Sunken);
+  lower->addWidget(besideColumn);
   lower->addWidget(Panel1);
   rows->addLayout(lower, 1);
   setCentralWidget(central);
@@ -180,8 +190,6 @@ void TMainForm::BuildToolBar() {
     button->SetSpacing(2);
     button->SetGlyph(pictures::ToolStrip(picture, ratio));
     button->setFixedHeight(52);
-    button->setMinimumWidth(70);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(button, &QAbstractButton::clicked, this, click);
     layout->addWidget(button);
   };
@@ -282,10 +290,14 @@ void TMainForm::SetTexts() {
       {FBSav, Tr(en, "Сохранить", "Save")},       {FlashButton7, Tr(en, "Просмотр", "View")},
       {FlashButton8, Tr(en, "Печать", "Print")},  {FlashButton9, Tr(en, "Проверить", "Check")},
       {FlashButton5, Tr(en, "Выгрузка", "Export")}, {FlashButton4, Tr(en, "Язык", "Language")}};
+  int width = 70;
   for (const auto& [button, text] : buttons) {
     button->setText(text);
     button->setAccessibleName(text);
+    width = std::max(width, button->sizeHint().width());
   }
+  // One width for all, so that the bar does not jump with the language.
+  for (const auto& [button, text] : buttons) button->setFixedWidth(width);
   N1->setTitle(Tr(en, "Файл", "File"));
   MNew->setText(Tr(en, "Новый", "New"));
   MOpen->setText(Tr(en, "Открыть", "Open"));

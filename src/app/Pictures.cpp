@@ -435,7 +435,7 @@ void DrawTitle(QPainter& p, const QRectF& rect) {
     p.setPen(color);
     p.drawText(r, flags | Qt::TextWordWrap, s);
   };
-  text(QRectF(28, 44, 240, 60), 48, QFont::Bold, Qt::white, QStringLiteral("Тавелия"));
+  text(QRectF(28, 44, 236, 60), 44, QFont::Bold, Qt::white, QStringLiteral("Тавелия"));
   text(QRectF(30, 104, 220, 44), 34, QFont::DemiBold, QColor(255, 214, 110), QStringLiteral("4-НДФЛ"));
   p.fillRect(QRectF(30, 156, 200, 2), QColor(255, 214, 110, 160));
   text(QRectF(30, 166, 230, 54), 13, QFont::Normal, QColor(226, 236, 248),

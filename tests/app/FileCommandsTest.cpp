@@ -200,7 +200,9 @@ TEST_P(UnsavedQuestion, AsksAndDoesWhatTheAnswerSays) {
       break;
     case TCommand::Open:
       EXPECT_EQ(script.Of(TKind::File).size(), (c.Answer == QMessageBox::Yes ? 1u : 0u) + (openDialog ? 1u : 0u));
-      if (openDialog) EXPECT_FALSE(script.Of(TKind::File).back().Save);
+      if (openDialog) {
+        EXPECT_FALSE(script.Of(TKind::File).back().Save);
+      }
       break;
     case TCommand::Exit:
     case TCommand::Close:
