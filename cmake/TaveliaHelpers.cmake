@@ -1,5 +1,7 @@
 # tavelia_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI])
-# One GoogleTest program; each of its cases becomes a CTest test.
+# One GoogleTest program; each of its cases becomes a CTest test. A test that
+# needs a folder of the build gets it as a compile definition: the discovered
+# tests carry one environment variable only (a list would be split apart).
 # GUI tests get a main that starts a QApplication on the offscreen platform;
 # they are left out when the Qt parts are not built.
 function(tavelia_add_test)
@@ -17,7 +19,7 @@ function(tavelia_add_test)
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVELIA_BIN_DIR=${TAVELIA_BIN_DIR}")
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()
 
 # tavelia_forbid_qt(<target>)

@@ -524,10 +524,13 @@ void TMainForm::MExitClick() {
 void TMainForm::closeEvent(QCloseEvent* event) {
   bool close = true;
   Guarded([&] { close = MayDiscard(); });
-  if (close)
-    event->accept();
-  else
+  if (!close) {
     event->ignore();
+    return;
+  }
+  // The help window goes with the main window: the program ends with it.
+  if (help::THelpWindow* helpWindow = help::CurrentHelpWindow()) helpWindow->close();
+  event->accept();
 }
 
 void TMainForm::MHelpClick() {

@@ -15,6 +15,7 @@
 #include "app/Zast.h"
 #include "calc/DeclCheck.h"
 #include "controls/FlashButton.h"
+#include "help/HelpWindow.h"
 #include "model/Codepage.h"
 #include "pages/AdrsFrame.h"
 #include "pages/DoxodFrame.h"
@@ -524,6 +525,27 @@ TEST_F(Commands, EveryButtonHasItsNameAndAnAccessibleName) {
   EXPECT_EQ(w.FlashButton1->size(), QSize(40, 40));
   EXPECT_EQ(w.FlashButton2->size(), QSize(40, 39));
   EXPECT_EQ(w.FlashButton3->size(), QSize(40, 38));
+}
+
+}  // namespace
+}  // namespace apptest
+
+namespace apptest {
+namespace {
+
+TEST_F(Commands, HelpOpensItsWindowAtTheStartTopicAndClosesWithTheProgram) {
+  program_files_testing::SetDataDir(QStringLiteral(TAVELIA_DATA));
+  TScript script;
+  TMainForm& w = Make();
+  w.show();
+  w.MHelp->trigger();
+  EXPECT_TRUE(script.Seen().empty());
+  help::THelpWindow* help = help::CurrentHelpWindow();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_TRUE(help->isMaximized());
+  EXPECT_TRUE(w.close());
+  EXPECT_FALSE(help->isVisible());
 }
 
 }  // namespace

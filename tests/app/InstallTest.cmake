@@ -7,7 +7,7 @@ if(NOT result EQUAL 0)
 endif()
 foreach(file
     bin/tavelia bin/tavelia-cli
-    share/tavelia/Sourse2.r5r share/tavelia/Sourse3.r5r share/tavelia/examples/schmidt.nrd
+    share/tavelia/Sourse2.r5r share/tavelia/Sourse3.r5r share/tavelia/TAVELIHP.chm share/tavelia/examples/schmidt.nrd
     share/applications/tavelia.desktop share/mime/packages/tavelia.xml
     share/icons/hicolor/16x16/apps/tavelia.png share/icons/hicolor/48x48/apps/tavelia.png
     share/icons/hicolor/256x256/apps/tavelia.png)
