@@ -24,6 +24,7 @@
 #include "app/ErrorForm.h"
 #include "app/Pictures.h"
 #include "app/VersForm.h"
+#include "app/Zast.h"
 #include "calc/DeclCheck.h"
 #include "calc/ExportFile.h"
 #include "calc/MyRound1.h"
@@ -105,6 +106,9 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
   setObjectName(QStringLiteral("MainForm"));
   resize(698, 473);
   setMinimumSize(637, 473);
+  // Centred now, so that a message of the command-line load stands where
+  // the window will appear.
+  CentreOnScreen(*this);
 
   auto* central = new QWidget(this);
   central->setObjectName(QStringLiteral("MainClient"));

@@ -14,7 +14,6 @@ std::unique_ptr<TMainForm> StartProgram(const QStringList& arguments) {
   auto main = std::make_unique<TMainForm>(arguments);
   splash->hide();
   splash.reset();
-  CentreOnScreen(*main);
   main->show();
   return main;
 }

@@ -42,7 +42,9 @@ void CentreOnScreen(QWidget& window) {
 }
 
 TZastFrm::TZastFrm(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
+    // A plain window rather than a splash screen, which window managers keep
+    // above everything: a message of the start-up must come out on top of it.
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       Image1(new TTitlePicture(this)),
       Timer1(new QTimer(this)) {
   setObjectName(QStringLiteral("ZastFrm"));
