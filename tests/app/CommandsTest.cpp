@@ -142,39 +142,49 @@ TEST_F(Commands, EachPageButtonShowsItsPageAndTheShownOneDoesNothing) {
   }
 }
 
-TEST_F(Commands, TheShownPagesButtonDoesNotStoreTheTypedSurname) {
-  TScript script;
-  TMainForm& w = Make();
+// A surname typed into the taxpayer page, or null without the page's box.
+QLineEdit* TypeSurname(TMainForm& w) {
   auto* fam = Find<QLineEdit>(w.Page, "EdFam");
-  ASSERT_NE(fam, nullptr);
-  QTest::keyClicks(fam, QStringLiteral("Петров"));
-  w.FlashButton1->click();
-  EXPECT_EQ(w.Decl->Person.Info.Surname, std::string());
-  EXPECT_EQ(fam->text(), QStringLiteral("Петров"));
+  if (fam) QTest::keyClicks(fam, QStringLiteral("Петров"));
+  return fam;
+}
+
+TEST_F(Commands, WhatLeavesTheTypedSurnameOnlyInThePage) {
+  const struct {
+    const char* Name;
+    std::function<void(TMainForm&, TScript&)> Act;
+  } cases[] = {
+      {"the shown page's own button", [](TMainForm& w, TScript&) { w.FlashButton1->click(); }},
+      {"the language switch", [](TMainForm& w, TScript&) { w.FlashButton4->click(); }},
+      {"a cancelled save", [](TMainForm& w, TScript& s) {
+         s.CancelFile();
+         w.FBSav->click();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScript script;
+    TMainForm& w = Make();
+    TFrBase* page = w.Page;
+    QLineEdit* fam = TypeSurname(w);
+    ASSERT_NE(fam, nullptr);
+    c.Act(w, script);
+    EXPECT_EQ(w.Page, page);
+    EXPECT_EQ(w.Decl->Person.Info.Surname, std::string());
+    EXPECT_EQ(fam->text(), QStringLiteral("Петров"));
+    EXPECT_TRUE(w.HasUnsavedChanges());
+  }
 }
 
 TEST_F(Commands, TheSurnameStaysAcrossAPageSwitch) {
   TScript script;
   TMainForm& w = Make();
-  auto* fam = Find<QLineEdit>(w.Page, "EdFam");
-  ASSERT_NE(fam, nullptr);
-  QTest::keyClicks(fam, QStringLiteral("Петров"));
+  ASSERT_NE(TypeSurname(w), nullptr);
   w.FlashButton2->click();
   EXPECT_EQ(w.Decl->Person.Info.Surname, Cp("Петров"));
   w.FlashButton1->click();
-  fam = Find<QLineEdit>(w.Page, "EdFam");
-  ASSERT_NE(fam, nullptr);
-  EXPECT_EQ(fam->text(), QStringLiteral("Петров"));
-}
-
-TEST_F(Commands, TheLanguageSwitchDoesNotStoreThePage) {
-  TScript script;
-  TMainForm& w = Make();
   auto* fam = Find<QLineEdit>(w.Page, "EdFam");
   ASSERT_NE(fam, nullptr);
-  QTest::keyClicks(fam, QStringLiteral("Петров"));
-  w.FlashButton4->click();
-  EXPECT_EQ(w.Decl->Person.Info.Surname, std::string());
   EXPECT_EQ(fam->text(), QStringLiteral("Петров"));
 }
 
@@ -293,9 +303,7 @@ TEST_F(Commands, TotalsOutOfRangeFollowThePassedCheckAndClearIt) {
 TEST_F(Commands, CheckStoresTheShownPageFirst) {
   TScript script;
   TMainForm& w = Make();
-  auto* fam = Find<QLineEdit>(w.Page, "EdFam");
-  ASSERT_NE(fam, nullptr);
-  QTest::keyClicks(fam, QStringLiteral("Петров"));
+  ASSERT_NE(TypeSurname(w), nullptr);
   w.FlashButton9->click();
   EXPECT_EQ(w.Decl->Person.Info.Surname, Cp("Петров"));
   ASSERT_EQ(script.Of(TKind::Check).size(), 1u);

@@ -261,19 +261,6 @@ TEST_F(FileCommands, NoQuestionRightAfterSaving) {
 
 QLineEdit* Surname(TMainForm& w) { return Find<QLineEdit>(w.Page, "EdFam"); }
 
-TEST_F(FileCommands, CancelledSaveLeavesTheTypedSurnameOnlyInThePage) {
-  TScript script;
-  TMainForm& w = Make();
-  QLineEdit* fam = Surname(w);
-  ASSERT_NE(fam, nullptr);
-  QTest::keyClicks(fam, QStringLiteral("Петров"));
-  script.CancelFile();
-  w.FBSav->click();
-  EXPECT_EQ(w.Decl->Person.Info.Surname, std::string());
-  EXPECT_EQ(fam->text(), QStringLiteral("Петров"));
-  EXPECT_TRUE(w.HasUnsavedChanges());
-}
-
 TEST_F(FileCommands, TheTitleNamesTheFileAndMarksATypedChange) {
   TScript script;
   TMainForm& w = Make({CopyOfExample()});
