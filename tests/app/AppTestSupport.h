@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -21,6 +22,8 @@
 #include "common/ProgramFiles.h"
 #include "model/Codepage.h"
 #include "model/DeclClass.h"
+#include "model/Money.h"
+#include "storage/LoadDeclaration.h"
 #include "pages/FrameBase.h"
 #include "ui/Dialogs.h"
 
@@ -180,9 +183,39 @@ protected:
   std::unique_ptr<TMainForm> Window;
 };
 
+// Types text as key presses; QTest's own helper knows ASCII keys only.
+inline void TypeText(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+// An edit the declaration holds itself, as the incomes page's dialogs make
+// it: no page writes it back over.
+inline void AddIncome(TDeclClass& decl, const char* source) {
+  TPercent& income = decl.Income30(decl.AddIncome30());
+  income.SourceName = Cp(source);
+  income.Code = 2000;
+  income.Rate = Money::Parse("30").value();
+}
+
+// The source names of the 30 % incomes in a declaration file, or "<unreadable>".
+inline QStringList IncomesIn(const QString& path);
+
 template <class T>
 T* Find(QWidget* in, const char* name) {
   return in ? in->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+inline QStringList IncomesIn(const QString& path) {
+  TDeclClass d;
+  if (!LoadDeclaration(d, path.toStdString()).Ok()) return {QStringLiteral("<unreadable>")};
+  QStringList out;
+  for (const auto& income : d.Incomes30) out << QString::fromStdString(codepage::Cp1251ToUtf8(income->SourceName));
+  return out;
 }
 
 }  // namespace apptest

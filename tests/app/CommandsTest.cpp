@@ -145,7 +145,7 @@ TEST_F(Commands, EachPageButtonShowsItsPageAndTheShownOneDoesNothing) {
 // A surname typed into the taxpayer page, or null without the page's box.
 QLineEdit* TypeSurname(TMainForm& w) {
   auto* fam = Find<QLineEdit>(w.Page, "EdFam");
-  if (fam) QTest::keyClicks(fam, QStringLiteral("Петров"));
+  if (fam) TypeText(fam, QStringLiteral("Петров"));
   return fam;
 }
 
@@ -248,10 +248,11 @@ TEST_F(Commands, TheKeysPeopleExpect) {
   EXPECT_FALSE(script.Seen()[0].Save);
   EXPECT_TRUE(script.Seen()[1].Save);
   EXPECT_EQ(script.Seen()[2].Text, QStringLiteral("Не найден файл справки TAVELIHP.chm"));
-  w.Decl->Person.Info.Surname = Cp("Иванов");
+  AddIncome(*w.Decl, "ООО Ромашка");
   script.Press(QMessageBox::No);
   QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
-  EXPECT_EQ(w.Decl->Person.Info.Surname, std::string());
+  EXPECT_EQ(w.Decl->Income30Count(), 0);
+  EXPECT_TRUE(script.AllUsed());
 }
 
 // ---- check ------------------------------------------------------------------------

@@ -107,7 +107,7 @@ TEST_F(FileCommands, SavingOverAnotherFileAsksFirst) {
 
 TEST_F(FileCommands, SaveWritesANewFileWithTheSuffixAndTheDialogStartsThere) {
   TMainForm& w = Make();
-  w.Decl->Person.Info.Surname = Cp("Новикова");
+  AddIncome(*w.Decl, "ООО Ромашка");
   const QString chosen = Path("novikova");  // the dialog adds the suffix
   QString offered;
   dialogs_testing::TScopedHandler h([&](QDialog& d) {
@@ -120,7 +120,7 @@ TEST_F(FileCommands, SaveWritesANewFileWithTheSuffixAndTheDialogStartsThere) {
     return int(QDialog::Accepted);
   });
   w.FBSav->click();
-  EXPECT_EQ(SurnameIn(chosen + ".nrd"), Cp("Новикова"));
+  EXPECT_EQ(IncomesIn(chosen + ".nrd"), QStringList{"ООО Ромашка"});
   // The next save offers the name chosen last.
   w.FBSav->click();
   EXPECT_EQ(QFileInfo(offered).fileName(), QStringLiteral("novikova.nrd"));
@@ -129,7 +129,7 @@ TEST_F(FileCommands, SaveWritesANewFileWithTheSuffixAndTheDialogStartsThere) {
 TEST_F(FileCommands, AFailedSaveShowsTheReasonAndKeepsTheDeclaration) {
   TScript script;
   TMainForm& w = Make();
-  w.Decl->Person.Info.Surname = Cp("Новикова");
+  AddIncome(*w.Decl, "ООО Ромашка");
   TDeclClass* decl = w.Decl;
   script.Choose(Path("no-such-folder/x.nrd"));
   w.FBSav->click();
@@ -161,8 +161,7 @@ TEST_P(UnsavedQuestion, AsksAndDoesWhatTheAnswerSays) {
   TScript script;
   TMainForm& w = Make({file});
   w.show();
-  // An edit the declaration holds itself, as the incomes page's dialogs make.
-  w.Decl->Person.Info.Surname = Cp("Шмидт-Ланге");
+  AddIncome(*w.Decl, "ООО Ромашка");
   ASSERT_TRUE(w.HasUnsavedChanges());
 
   script.Press(c.Answer);
@@ -192,11 +191,12 @@ TEST_P(UnsavedQuestion, AsksAndDoesWhatTheAnswerSays) {
   EXPECT_TRUE(script.AllUsed());
 
   const bool savedIt = c.Answer == QMessageBox::Yes && c.SaveChosen;
-  EXPECT_EQ(SurnameIn(saved), savedIt ? Cp("Шмидт-Ланге") : std::string("<unreadable>"));
-  EXPECT_EQ(SurnameIn(file), Cp("Шмидт")) << "the opened file is only replaced when chosen";
+  const QStringList example = IncomesIn(file);
+  EXPECT_EQ(example.size(), 2) << "the opened file is only replaced when chosen";
+  EXPECT_EQ(IncomesIn(saved), savedIt ? example + QStringList{"ООО Ромашка"} : QStringList{"<unreadable>"});
   switch (c.Command) {
     case TCommand::New:
-      EXPECT_EQ(w.Decl->Person.Info.Surname, c.GoesOn ? std::string() : Cp("Шмидт-Ланге"));
+      EXPECT_EQ(w.Decl->Income30Count(), c.GoesOn ? 0 : 3);
       break;
     case TCommand::Open:
       EXPECT_EQ(script.Of(TKind::File).size(), (c.Answer == QMessageBox::Yes ? 1u : 0u) + (openDialog ? 1u : 0u));
@@ -250,7 +250,7 @@ TEST_F(FileCommands, NoQuestionAfterOpeningAndVisitingEveryPageWithoutAnEdit) {
 TEST_F(FileCommands, NoQuestionRightAfterSaving) {
   TScript script;
   TMainForm& w = Make();
-  w.Decl->ExpenseDocSheets = "3";
+  AddIncome(*w.Decl, "ООО Ромашка");
   script.Choose(Path("a.nrd"));
   w.FBSav->click();
   w.FBCre->click();
@@ -268,7 +268,7 @@ TEST_F(FileCommands, TheTitleNamesTheFileAndMarksATypedChange) {
   EXPECT_FALSE(w.isWindowModified());
   QLineEdit* fam = Surname(w);
   ASSERT_NE(fam, nullptr);
-  QTest::keyClicks(fam, QStringLiteral("а"));
+  TypeText(fam, QStringLiteral("а"));
   QApplication::processEvents();
   EXPECT_TRUE(w.isWindowModified());
   EXPECT_EQ(w.Decl->Person.Info.Surname, Cp("Шмидт")) << "the mark does not store the page";
