@@ -5,9 +5,6 @@
 include(GNUInstallDirs)
 
 install(TARGETS tavelia tavelia-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TAVELIA_DATA_FILES)
-  install(FILES ${TAVELIA_DATA_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tavelia)
-endif()
 install(FILES ${TAVELIA_EXAMPLE_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tavelia/examples)
 
 set(desktop ${CMAKE_SOURCE_DIR}/data/desktop)
