@@ -62,3 +62,24 @@ function(_tavelia_check_no_qt_link target)
     endif()
   endforeach()
 endfunction()
+
+# tavelia_program_files(<target> FILES <files...>)
+# Files the program reads lie beside the executables in the build (where it
+# looks first) and are installed into share/tavelia, where it looks when
+# installed. <target> is the custom target that keeps the copies fresh.
+function(tavelia_program_files target)
+  cmake_parse_arguments(P "" "" "FILES" ${ARGN})
+  include(GNUInstallDirs)
+  set(copied)
+  foreach(file ${P_FILES})
+    get_filename_component(name ${file} NAME)
+    add_custom_command(OUTPUT ${TAVELIA_BIN_DIR}/${name}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${TAVELIA_BIN_DIR}/${name}
+      DEPENDS ${file}
+      COMMENT "Copying ${name} beside the program"
+      VERBATIM)
+    list(APPEND copied ${TAVELIA_BIN_DIR}/${name})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${copied})
+  install(FILES ${P_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tavelia)
+endfunction()
