@@ -1,12 +1,13 @@
-# tavelia_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI])
+# tavelia_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI | GUIAPP])
 # One GoogleTest program; each of its cases becomes a CTest test. A test that
 # needs a folder of the build gets it as a compile definition: the discovered
 # tests carry one environment variable only (a list would be split apart).
-# GUI tests get a main that starts a QApplication on the offscreen platform;
-# they are left out when the Qt parts are not built.
+# GUI tests get a main that starts a QApplication on the offscreen platform,
+# GUIAPP tests (painting and fonts, no widgets) one that starts a QGuiApplication;
+# both are left out when the Qt parts are not built.
 function(tavelia_add_test)
-  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
-  if(T_GUI AND NOT TAVELIA_GUI)
+  cmake_parse_arguments(T "GUI;GUIAPP" "NAME" "SOURCES;LIBS" ${ARGN})
+  if((T_GUI OR T_GUIAPP) AND NOT TAVELIA_GUI)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
@@ -14,6 +15,8 @@ function(tavelia_add_test)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
   if(T_GUI)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tavelia_qt_test_main GTest::gtest GTest::gmock Qt6::Test)
+  elseif(T_GUIAPP)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tavelia_qt_gui_test_main GTest::gtest GTest::gmock)
   else()
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
   endif()
@@ -58,4 +61,25 @@ function(_tavelia_check_no_qt_link target)
       message(FATAL_ERROR "${target} must not link ${lib}: core stays free of Qt")
     endif()
   endforeach()
+endfunction()
+
+# tavelia_program_files(<target> FILES <files...>)
+# Files the program reads lie beside the executables in the build (where it
+# looks first) and are installed into share/tavelia, where it looks when
+# installed. <target> is the custom target that keeps the copies fresh.
+function(tavelia_program_files target)
+  cmake_parse_arguments(P "" "" "FILES" ${ARGN})
+  include(GNUInstallDirs)
+  set(copied)
+  foreach(file ${P_FILES})
+    get_filename_component(name ${file} NAME)
+    add_custom_command(OUTPUT ${TAVELIA_BIN_DIR}/${name}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${TAVELIA_BIN_DIR}/${name}
+      DEPENDS ${file}
+      COMMENT "Copying ${name} beside the program"
+      VERBATIM)
+    list(APPEND copied ${TAVELIA_BIN_DIR}/${name})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${copied})
+  install(FILES ${P_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tavelia)
 endfunction()

@@ -1,10 +1,21 @@
 #include <QApplication>
-#include <QMessageBox>
+#include <QIcon>
+#include <QPixmap>
+
+#include "app/MainForm.h"
+#include "app/Pictures.h"
+#include "app/Startup.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  // The main window arrives with the application build; until then say so.
-  QMessageBox::information(nullptr, QStringLiteral("Тавелия"),
-                           QStringLiteral("Главное окно программы ещё не готово."));
-  return 0;
+  // The user's data folder (where the export goes when the program's folder
+  // cannot be written) is named after the program.
+  QApplication::setApplicationName(QStringLiteral("tavelia"));
+  QApplication::setDesktopFileName(QStringLiteral("tavelia"));
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(pictures::AppIcon(size)));
+  QApplication::setWindowIcon(icon);
+
+  const std::unique_ptr<TMainForm> window = StartProgram(QApplication::arguments().mid(1));
+  return QApplication::exec();
 }

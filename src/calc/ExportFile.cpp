@@ -160,12 +160,6 @@ std::string FourDigits(int value) {
   return buf;
 }
 
-// The reason of a failed write, in words the user reads.
-std::string Reason(const std::system_error& e) {
-  if (e.code().category() == std::generic_category() || e.code().category() == std::system_category())
-    return SystemReason(e.code().value());
-  return e.code().message();
-}
 
 }  // namespace
 
@@ -335,7 +329,7 @@ std::string WriteExportFile(const TDeclClass& decl, const std::string& folder, c
   try {
     WriteFileAtomically(path, bytes);
   } catch (const std::system_error& e) {
-    throw EExportWrite("Не удалось записать файл " + path + ": " + Reason(e));
+    throw EExportWrite("Не удалось записать файл " + path + ": " + WriteFailureReason(e));
   }
   return path;
 }

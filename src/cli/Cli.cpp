@@ -23,6 +23,7 @@
 #include "model/Date.h"
 #include "model/DeclClass.h"
 #include "model/Money.h"
+#include "report/FormPdf.h"
 #include "storage/LoadDeclaration.h"
 
 namespace cli {
@@ -79,6 +80,7 @@ int RunBuild(const TCommand&, const QStringList& files, const QCommandLineParser
 int RunCheck(const TCommand&, const QStringList& files, const QCommandLineParser&);
 int RunTotals(const TCommand&, const QStringList& files, const QCommandLineParser&);
 int RunExport(const TCommand&, const QStringList& files, const QCommandLineParser&);
+int RunPdf(const TCommand&, const QStringList& files, const QCommandLineParser&);
 
 constexpr const TOption* kCheckOptions[] = {&kToday};
 constexpr const TOption* kExportOptions[] = {&kDir, &kNow};
@@ -93,6 +95,10 @@ constexpr TCommand kCommands[] = {
     {"export", "FILE.nrd [--dir DIR] [--now \"ДД.ММ.ГГГГ ЧЧ:ММ:СС\"]",
      "проверяет декларацию и, если проверка пройдена, записывает файл выгрузки и выводит его полное имя",
      kExportOptions, 1, RunExport},
+    {"pdf", "FILE.nrd OUTPUT.pdf [--today ДД.ММ.ГГГГ]",
+     "проверяет декларацию и, если проверка пройдена, записывает все листы бланка в файл PDF "
+     "(дата подтверждения на листе 1 — --today)",
+     kCheckOptions, 2, RunPdf},
 };
 
 QString Usage() {
@@ -250,6 +256,22 @@ int RunExport(const TCommand& c, const QStringList& files, const QCommandLinePar
   }
   // A failed write reaches Run, which reports it and exits with 2.
   Out(FromFileName(WriteExportFile(decl, FileName(folder), now)));
+  return kExitDone;
+}
+
+// The Print command without a printer: every sheet of the form into one PDF.
+int RunPdf(const TCommand& c, const QStringList& files, const QCommandLineParser& parser) {
+  const auto today = TodayOption(c, parser);
+  if (!today) return kExitError;
+  TDeclClass decl;
+  if (!Load(files[0], decl)) return kExitError;
+  const TCheckCommandResult result = RunCheckCommand(decl, *today);
+  if (!decl.CheckPassed) {
+    PrintCheck(Err, result);
+    return kExitFailed;
+  }
+  // A failed write reaches Run, which reports it and exits with 2.
+  WriteFormPdf(decl, *today, FileName(files[1]));
   return kExitDone;
 }
 

@@ -7,6 +7,10 @@
 namespace text1251 {
 
 std::optional<std::string> To1251(const QString& text) {
+  // Windows-1251 holds nothing outside the basic plane; a lone half of a pair
+  // would otherwise reach the conversion as "?".
+  for (QChar c : text)
+    if (c.isSurrogate()) return std::nullopt;
   const QByteArray utf8 = text.toUtf8();
   return codepage::Utf8ToCp1251(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }

@@ -1,6 +1,7 @@
 #include "editors/FilteredEdit.h"
 
-#include "model/Codepage.h"
+#include "common/Text1251.h"
+
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -11,19 +12,26 @@ namespace {
 
 bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
 
-// Text of a key press that types something: no control characters, and no
-// Ctrl/Meta chord (those are the edit shortcuts; Ctrl+Alt is AltGr on Windows).
-bool TypesText(const QKeyEvent& e) {
-  const QString text = e.text();
-  if (text.isEmpty()) return false;
+// Whether the edit would insert the text of a key that is none of its own
+// shortcuts: it does for every chord but a plain Ctrl or Ctrl+Shift one
+// (Super, Meta, Ctrl+Alt as AltGr, Alt, keypad keys all type), and only for
+// printable text.
+bool CarriesText(const QKeyEvent& e) {
   const Qt::KeyboardModifiers mods = e.modifiers();
-  if ((mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier)) return false;
-  for (char32_t cp : text.toUcs4())
-    if (IsControl(cp)) return false;
-  return true;
+  if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier)) return false;
+  const QList<uint> text = e.text().toUcs4();
+  return std::any_of(text.begin(), text.end(), [](uint cp) { return !IsControl(cp); });
 }
 
-// Clears a flag or lowers a counter on every way out.
+// The box's text for the rules. A lone surrogate is no character: it becomes
+// U+FFFD, which the rules refuse like anything else 1251 cannot hold.
+std::string Utf8(const QString& text) {
+  if (text.isValidUtf16()) return text.toStdString();
+  const QList<uint> ucs4 = text.toUcs4();
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(ucs4.constData()), ucs4.size()).toStdString();
+}
+
+// Clears a flag on every way out.
 template <typename F>
 struct ScopeExit {
   F f;
@@ -39,13 +47,9 @@ TFilteredEdit::TFilteredEdit(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textChanged, this, &TFilteredEdit::OnTextChanged);
 }
 
-std::optional<std::string> TFilteredEdit::To1251(const QString& text) {
-  return codepage::Utf8ToCp1251(text.toStdString());
-}
+std::optional<std::string> TFilteredEdit::To1251(const QString& text) { return text1251::To1251(text); }
 
-QString TFilteredEdit::From1251(std::string_view text) {
-  return QString::fromStdString(codepage::Cp1251ToUtf8(text));
-}
+QString TFilteredEdit::From1251(std::string_view text) { return text1251::From1251(text); }
 
 std::string TFilteredEdit::Text1251() const {
   if (auto bytes = To1251(text())) return *bytes;
@@ -60,43 +64,51 @@ std::string TFilteredEdit::Text1251() const {
 
 void TFilteredEdit::SetText1251(std::string_view text) { setText(From1251(text)); }
 
-void TFilteredEdit::PutText(const QString& text, int caret) {
-  setText(text);
-  setCursorPosition(std::clamp(caret, 0, static_cast<int>(this->text().size())));
-}
-
-void TFilteredEdit::RewriteSilently(const QString& text) {
-  const int caret = cursorPosition();
+void TFilteredEdit::ShowUnjudged(const QString& text, std::optional<int> caret) {
+  const int keep = cursorPosition();
   FSilent = true;
   auto lower = OnExit([this] { FSilent = false; });
   setText(text);
-  setCursorPosition(std::min(caret, static_cast<int>(this->text().size())));
+  setCursorPosition(std::clamp(caret.value_or(keep), 0, static_cast<int>(this->text().size())));
 }
 
 void TFilteredEdit::OnTextChanged() {
   if (FSilent) return;
-  if (FDepth == 0) FCaretBefore = FCaret;
-  ++FDepth;
-  auto leave = OnExit([this] { --FDepth; });
+  // The caret signal of this change comes after the text signal.
+  const int caretBefore = FCaret;
   try {
-    TextChanged();
+    TTextRule& rule = Rule();
+    const TJudgedText judged = rule.Judge(Utf8(text()), cursorPosition(), caretBefore);
+    if (judged.Put) {
+      std::optional<int> caret;
+      if (judged.Caret) caret = static_cast<int>(*judged.Caret);
+      ShowUnjudged(QString::fromStdString(judged.Text), caret);
+    }
+    // What the box holds now, even where its maxLength cut what was put in.
+    const int events = rule.Commit(Utf8(text()), judged.Put);
+    Settled();
+    for (int i = 0; i < events; ++i) emit Change();
   } catch (...) {
     // Nothing may escape into the event loop; the text stays as it is.
   }
 }
 
 QString TFilteredEdit::Filter(char32_t codePoint) {
-  // The declaration could not store it.
-  if (!codepage::IsCp1251Representable(codePoint)) return {};
-  const auto byte = To1251(QString::fromUcs4(&codePoint, 1));
-  if (!byte || byte->size() != 1) return {};
-  std::optional<char> put;
+  TTypedChar typed;
   try {
-    put = TypedCharacter((*byte)[0]);
+    typed = Rule().Type(Utf8(text()), std::max(cursorPosition(), 0), QString::fromUcs4(&codePoint, 1).toStdString());
   } catch (...) {
     return {};
   }
-  return put ? From1251(std::string(1, *put)) : QString();
+  if (typed.BlankAt) {
+    // The automatic blank is a change like any other, judged as such.
+    QString t = text();
+    const int at = std::min(static_cast<int>(*typed.BlankAt), static_cast<int>(t.size()));
+    t.insert(at, QLatin1Char(' '));
+    setText(t);
+    setCursorPosition(at + 1);
+  }
+  return QString::fromStdString(typed.Put);
 }
 
 void TFilteredEdit::keyPressEvent(QKeyEvent* event) {
@@ -114,13 +126,21 @@ void TFilteredEdit::keyPressEvent(QKeyEvent* event) {
   }
   // A read-only box is left to the edit itself: the rules may rewrite the
   // text (an automatic blank) before the character goes in.
-  if (isReadOnly() || !TypesText(*event)) {
+  if (isReadOnly() || !CarriesText(*event)) {
     QLineEdit::keyPressEvent(event);
     return;
   }
+  // The edit's own keys (paste, select all, moves) work whatever text the
+  // key carries: offer it the key without its text first.
+  QKeyEvent bare(event->type(), event->key(), event->modifiers(), QString(), event->isAutoRepeat(),
+                 event->count());
+  QLineEdit::keyPressEvent(&bare);
   event->accept();
-  // One character at a time: each sees the text its predecessor left.
+  if (bare.isAccepted()) return;
+  // Otherwise the key types its text, one character at a time: each sees
+  // the text its predecessor left, whatever modifiers were held.
   for (char32_t cp : event->text().toUcs4()) {
+    if (IsControl(cp)) continue;
     const QString put = Filter(cp);
     if (put.isEmpty()) continue;
     QKeyEvent one(event->type(), event->key(), event->modifiers(), put, event->isAutoRepeat());

@@ -5,14 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "editors/TextRule.h"
+
 class QInputMethodEvent;
 class QKeyEvent;
 
 // Base of the input editors: a single-line edit whose content is a
-// Windows-1251 text, judged twice. Each typed character is offered to
-// TypedCharacter before it reaches the control; after every change of the
-// text, whatever made it (typing, Delete, cut, paste, drag and drop, undo,
-// setText), TextChanged looks at the whole text and may put another one in.
+// Windows-1251 text, judged twice by the editor's rules (TTextRule). Each
+// typed character is offered to the rules before it reaches the control;
+// after every change of the text, whatever made it (typing, Delete, cut,
+// paste, drag and drop, undo, setText), the rules look at the whole text, and
+// what they decide the box shows: the text kept, put back or rewritten. Only
+// then does the change event fire.
 //
 // Positions and lengths are counted in characters; every character that
 // Windows-1251 holds is one UTF-16 unit, so they are byte positions of the
@@ -35,36 +39,23 @@ signals:
   void Change();
 
 protected:
-  // A printable character typed by the user, as a 1251 byte. Returns the
-  // byte to insert at the caret, or nothing to drop it. May rewrite the text
-  // first (for example to insert a separator); the character then goes in at
-  // the caret as it stands afterwards.
-  virtual std::optional<char> TypedCharacter(char ch) = 0;
-  // Runs after every change of the text.
-  virtual void TextChanged() = 0;
+  virtual TTextRule& Rule() = 0;
+  // Runs when the rules have settled a change, before its change events fire.
+  virtual void Settled() {}
 
-  // Puts a text into the control and the caret at `caret` (clamped). The
-  // change runs TextChanged again, nested in the current one.
-  void PutText(const QString& text, int caret);
-  // Puts a text of the same shape into the control without any change pass;
-  // the caret keeps its place.
-  void RewriteSilently(const QString& text);
-
-  // The caret as it stood before the change now being judged.
-  int CaretBeforeChange() const { return FCaretBefore; }
-  // 1 inside the outermost change pass, 2 and more inside nested ones.
-  int ChangeDepth() const { return FDepth; }
+  // Puts a text into the control as it is, without judging it; the caret
+  // goes to `caret` (clamped), or keeps its place.
+  void ShowUnjudged(const QString& text, std::optional<int> caret = std::nullopt);
 
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
   void OnTextChanged();
-  // Offers one typed code point to TypedCharacter; the text to insert, or empty.
+  // Offers one typed code point to the rules: puts in the automatic blank they
+  // may ask for, and returns the text to insert at the caret, or empty.
   QString Filter(char32_t codePoint);
 
   int FCaret = 0;
-  int FCaretBefore = 0;
-  int FDepth = 0;
   bool FSilent = false;
 };

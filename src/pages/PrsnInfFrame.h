@@ -1,5 +1,14 @@
 #pragma once
 #include "pages/FrameBase.h"
+#include "pages/PageFields.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TkvDEdit;
+class TMaskedDocEdit;
+class TMaskedEdit;
+class TRadioGroup;
 
 // The taxpayer page: tax office, INN, name, birth date, sex, way of handing in, identity document.
 class TFrPrsnInf : public TFrBase {
@@ -9,4 +18,48 @@ public:
 
   void StoreToDecl() override;
   void SwitchLanguage() override;
+
+  void BtVDClick();
+  void ButNumInspClick();
+  void Edit1Change();
+
+  // Top band.
+  QLabel* LbNumInsp;
+  TMaskedEdit* EdNumInsp;
+  QPushButton* ButNumInsp;
+  QLabel* LbPrilDoc;
+  TMaskedEdit* EdPrilDoc;
+  TRadioGroup* RadioGroup3;
+  // Middle band.
+  QLabel* LbINN;
+  TMaskedEdit* EdINN;
+  QLabel* LbFam;
+  TMaskedEdit* EdFam;
+  QLabel* LbIm;
+  TMaskedEdit* EdIm;
+  QLabel* LbOtch;
+  TMaskedEdit* EdOtch;
+  QLabel* LbBirth;
+  TkvDEdit* Edit1;
+  TRadioGroup* RadioGroup2;
+  TRadioGroup* RadioGroup1;
+  // Bottom band.
+  QLabel* LbVD;
+  QLineEdit* EdCodD;
+  QLineEdit* EdVD;
+  QPushButton* BtVD;
+  QLabel* LbSD;
+  QLabel* LbND;
+  TMaskedDocEdit* EdSD;
+  TMaskedEdit* EdND;
+  QLabel* LbDateD;
+  TkvDEdit* Edit2;
+
+private:
+  void BuildControls();
+  void SetTexts();
+
+  TKeptText FInspectionCode, FExpenseDocSheets, FINN, FSurname, FFirstName, FPatronymic, FBirthDate;
+  TKeptText FDocCode, FDocName, FDocSeriesNumber, FDocNumber, FDocIssueDate;
+  TKeptChoice FSubmitWay, FSex, FAddressKind;
 };

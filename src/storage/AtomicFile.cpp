@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "storage/FilePath.h"
+#include "storage/StorageErrors.h"
 
 namespace {
 
@@ -110,21 +111,14 @@ TAtomicFile::TAtomicFile(std::string target, StepHook hook)
   const std::string folder = FolderOf(target_);
   RemoveStaleTemporaries(folder);
 
-  struct stat old;
-  const bool exists = ::stat(target_.c_str(), &old) == 0;
-  if (exists && S_ISREG(old.st_mode) && old.st_nlink > 1) {
-    // A rename would leave the other names with the old bytes.
-    inPlace_ = true;
-    return;
-  }
-
   std::string pattern = folder + "/" + std::string(kTempPrefix) + std::string(kTempRandom, 'X') + std::string(kTempSuffix);
   fd_ = ::mkostemps(pattern.data(), static_cast<int>(kTempSuffix.size()), O_CLOEXEC);
   if (fd_ < 0) Fail(target_);
   temp_ = pattern;
 
   mode_t mode;
-  if (exists) {
+  struct stat old;
+  if (::stat(target_.c_str(), &old) == 0) {
     mode = old.st_mode & 07777;
     struct stat mine;
     if (::fstat(fd_, &mine) != 0) {
@@ -132,19 +126,18 @@ TAtomicFile::TAtomicFile(std::string target, StepHook hook)
       Discard();
       Fail(saved, target_);
     }
-    if ((mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) && ::fchown(fd_, old.st_uid, old.st_gid) != 0) {
-      // Not ours to give away: the file itself gets the new bytes.
-      Discard();
+    // A rename would leave other names with the old bytes, or give the file
+    // away to us: the file itself gets the new bytes at the end instead.
+    if (S_ISREG(old.st_mode) && old.st_nlink > 1) inPlace_ = true;
+    else if ((mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) && ::fchown(fd_, old.st_uid, old.st_gid) != 0)
       inPlace_ = true;
-      return;
-    }
   } else {
     // A new file gets the usual mode under the umask (mkstemp alone would give 0600).
     mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  if (::fchmod(fd_, mode) != 0) {
+  if (!inPlace_ && ::fchmod(fd_, mode) != 0) {
     int saved = errno;
     Discard();
     Fail(saved, target_);
@@ -173,48 +166,40 @@ void TAtomicFile::Discard() noexcept {
 }
 
 void TAtomicFile::Write(std::string_view bytes) {
-  if (inPlace_) {
-    pending_.append(bytes);
-    return;
-  }
   off_t at = ::lseek(fd_, 0, SEEK_CUR);
   if (at < 0 || !WriteAll(fd_, bytes, at) || ::lseek(fd_, at + static_cast<off_t>(bytes.size()), SEEK_SET) < 0)
     Fail(target_);
 }
 
 void TAtomicFile::Commit() {
-  if (inPlace_) {
-    ReplaceInPlace();
-    committed_ = true;
-    return;
-  }
   Step("written");
-  if (::fsync(fd_) != 0) Fail(target_);
-  Step("flushed");
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-    const int err = errno;
-    // A sticky folder keeps others' files from being renamed over: write the file itself.
-    if ((err == EPERM || err == EACCES) && ::access(target_.c_str(), W_OK) == 0 && ReadAll(fd_, pending_)) {
-      Discard();
-      inPlace_ = true;
-      ReplaceInPlace();
+  if (!inPlace_) {
+    if (::fsync(fd_) != 0) Fail(target_);
+    Step("flushed");
+    if (::rename(temp_.c_str(), target_.c_str()) == 0) {
+      ::close(fd_);
+      fd_ = -1;
       committed_ = true;
+      temp_.clear();
+      // The rename itself must reach the disk too.
+      FlushFolder(target_);
       return;
     }
-    Fail(err, target_);
+    const int err = errno;
+    // A sticky folder keeps others' files from being renamed over: write the file itself.
+    if ((err != EPERM && err != EACCES) || ::access(target_.c_str(), W_OK) != 0) Fail(err, target_);
   }
-  ::close(fd_);
-  fd_ = -1;
+  std::string bytes;
+  if (!ReadAll(fd_, bytes)) Fail(target_);
+  Discard();
+  ReplaceInPlace(bytes);
   committed_ = true;
-  temp_.clear();
-  // The rename itself must reach the disk too.
-  FlushFolder(target_);
 }
 
 // The file keeps its inode, so its owner, group, mode and every hard link.
 // Room is reserved before the first byte changes, and a failure on the way
 // writes the old bytes back.
-void TAtomicFile::ReplaceInPlace() {
+void TAtomicFile::ReplaceInPlace(const std::string& bytes) {
   int fd = ::open(target_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) Fail(target_);
   struct Closer {
@@ -226,7 +211,7 @@ void TAtomicFile::ReplaceInPlace() {
   if (!S_ISREG(st.st_mode)) Fail(EISDIR, target_);
   std::string old;
   if (!ReadAll(fd, old)) Fail(target_);
-  const auto newSize = static_cast<off_t>(pending_.size());
+  const auto newSize = static_cast<off_t>(bytes.size());
   if (newSize > static_cast<off_t>(old.size())) {
     const int err = ::posix_fallocate(fd, 0, newSize);
     if (err != 0) {
@@ -235,7 +220,7 @@ void TAtomicFile::ReplaceInPlace() {
     }
   }
   Step("in place");
-  if (WriteAll(fd, pending_, 0) && ::ftruncate(fd, newSize) == 0 && ::fsync(fd) == 0) return;
+  if (WriteAll(fd, bytes, 0) && ::ftruncate(fd, newSize) == 0 && ::fsync(fd) == 0) return;
   const int err = errno;
   WriteAll(fd, old, 0);
   ::ftruncate(fd, static_cast<off_t>(old.size()));
@@ -247,4 +232,10 @@ void WriteFileAtomically(const std::string& target, std::string_view bytes, TAto
   TAtomicFile file(target, std::move(hook));
   file.Write(bytes);
   file.Commit();
+}
+
+std::string WriteFailureReason(const std::system_error& e) {
+  if (e.code().category() == std::generic_category() || e.code().category() == std::system_category())
+    return SystemReason(e.code().value());
+  return e.code().message();
 }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <string_view>
 
 // The one way this program replaces a file. The new bytes go into a
@@ -18,8 +19,9 @@
 class TAtomicFile {
 public:
   // A step of a replacement, for tests: "temporary" (it exists, empty),
-  // "written", "flushed" (just before the rename), "in place" (just before
-  // the file itself is overwritten). A hook that throws fails the save there.
+  // "written" (Commit begins), "flushed" (just before the rename), "in place"
+  // (just before the file itself is overwritten). A hook that throws fails
+  // the save there.
   using StepHook = std::function<void(std::string_view step)>;
 
   explicit TAtomicFile(std::string target, StepHook hook = {});
@@ -27,26 +29,28 @@ public:
   TAtomicFile(const TAtomicFile&) = delete;
   TAtomicFile& operator=(const TAtomicFile&) = delete;
 
+  // The temporary, for writers that write it themselves (at the current offset).
+  int Fd() const { return fd_; }
   const std::string& Target() const { return target_; }
-  // Empty when the file is going to be written in place.
   const std::string& TempPath() const { return temp_; }
 
   // Writes all bytes after the ones written before (a short write, e.g. a full disk, throws).
   void Write(std::string_view bytes);
-  // Flushes, closes and renames over the target, then flushes the folder.
+  // Flushes, closes and renames over the target, then flushes the folder;
+  // or, where the rename cannot keep the file's owner, group and links,
+  // writes the temporary's bytes into the file itself and removes it.
   void Commit();
 
 private:
   void Discard() noexcept;
   void Step(std::string_view step) const;
-  void ReplaceInPlace();
+  void ReplaceInPlace(const std::string& bytes);
 
   std::string target_;
   std::string temp_;
   int fd_ = -1;
   bool committed_ = false;
-  bool inPlace_ = false;
-  std::string pending_;  // the bytes of an in-place replacement
+  bool inPlace_ = false;  // the file itself gets the bytes at Commit
   StepHook hook_;
 };
 
@@ -62,3 +66,6 @@ bool IsSaveTemporaryName(std::string_view name);
 // Every save does it for its own folder; the program does it at start-up.
 // Returns how many were removed; never throws.
 std::size_t RemoveStaleTemporaries(const std::string& folder) noexcept;
+
+// The reason of a failed write, in words the user reads (Russian, UTF-8).
+std::string WriteFailureReason(const std::system_error& e);

@@ -2,6 +2,8 @@
 // messages and its exit code.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -640,6 +642,116 @@ TEST_F(CliTest, ExportIntoAMissingFolderFails) {
   EXPECT_EQ(r.Out, QString()) << r;
 }
 
+// ---- pdf --------------------------------------------------------------------------
+
+// Runs one of poppler's tools on a PDF and gives its output.
+QString Poppler(const QString& tool, const QStringList& args) {
+  QProcess p;
+  p.start(tool, args);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("(%1 failed)").arg(tool);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString PdfInfo(const QString& pdf, const char* key) {
+  for (const QString& line : Poppler("pdfinfo", {pdf}).split('\n'))
+    if (line.startsWith(QLatin1String(key) + ':')) return line.mid(static_cast<qsizetype>(std::strlen(key)) + 1).trimmed();
+  return QString();
+}
+
+TEST_F(CliTest, PdfWritesEverySheetPageOneFirst) {
+  QJsonObject many = Fixture("complete.json");
+  QJsonArray thirty, special;
+  for (int i = 0; i < 3; ++i) thirty.append(Income(1010 + i, "Источник", "30", "100"));
+  for (int i = 0; i < 7; ++i) special.append(Income(2000 + i, "Особый", "10", "100"));
+  many["Incomes30"] = thirty;
+  many["IncomesSpecial"] = special;
+  const struct {
+    const char* Name;
+    QJsonObject Decl;
+    int Sheets;
+  } cases[] = {{"the example", Fixture("complete.json"), 2}, {"three and seven incomes", many, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString nrd = Build(c.Decl);
+    ASSERT_TRUE(Cli({"totals", nrd}).OutLines().contains(QStringLiteral("SheetCount=%1").arg(c.Sheets)));
+    const QString pdf = Path("form.pdf");
+    const TRun r = Cli({"pdf", nrd, pdf, "--today", "15.06.2004"});
+    ASSERT_EQ(r.Code, 0) << r;
+    EXPECT_EQ(r.Out, QString()) << r;
+    EXPECT_EQ(r.Err, QString()) << r;
+    EXPECT_EQ(PdfInfo(pdf, "Pages"), QString::number(c.Sheets));
+    EXPECT_EQ(PdfInfo(pdf, "Page size"), QStringLiteral("595 x 842 pts (A4)"));
+    EXPECT_EQ(PdfInfo(pdf, "Title"), QStringLiteral("Налоговая декларация 4-НДФЛ за 2003 г. — Иванов Пётр"));
+    // Real text: page 1 is the title sheet with the taxpayer, the others are sheets "02".
+    const QString page1 = Poppler("pdftotext", {"-f", "1", "-l", "1", pdf, "-"});
+    EXPECT_TRUE(page1.contains(QStringLiteral("НАЛОГОВАЯ ДЕКЛАРАЦИЯ"))) << page1.toStdString();
+    EXPECT_TRUE(page1.contains(QStringLiteral("Иванов"))) << page1.toStdString();
+    EXPECT_TRUE(page1.contains(QStringLiteral("123456789047"))) << page1.toStdString();
+    for (int page = 2; page <= c.Sheets; ++page) {
+      const QString text = Poppler("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+      EXPECT_TRUE(text.contains(QStringLiteral("Доходы физических лиц"))) << page;
+      EXPECT_TRUE(text.contains(QStringLiteral("123456789047"))) << page;
+    }
+  }
+}
+
+TEST_F(CliTest, PdfOfAFailingDeclarationWritesNothing) {
+  const struct {
+    const char* Name;
+    QJsonObject Decl;
+    const char* Today;
+    QStringList Lines;
+  } cases[] = {
+      {"issued after --today", Fixture("complete.json"), "19.05.2001",
+       {kHeadingFindings, QStringLiteral("Документ не может быть выдан в БУДУЩЕМ!")}},
+      {"totals out of range", Overflowing(), "15.06.2004", {kNoErrors, kOverflow}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString fresh = Path("fresh.pdf");
+    const QString earlier = Path("earlier.pdf");
+    WriteBytes(earlier, "%PDF-1.4 an earlier form");
+    for (const QString& pdf : {fresh, earlier}) {
+      const TRun r = Cli({"pdf", Build(c.Decl), pdf, "--today", c.Today});
+      EXPECT_EQ(r.Code, 1) << r;
+      EXPECT_EQ(r.ErrLines(), c.Lines) << r;
+      EXPECT_EQ(r.Out, QString()) << r;
+    }
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+    EXPECT_EQ(ReadBytes(earlier), QByteArray("%PDF-1.4 an earlier form"));
+  }
+}
+
+TEST_F(CliTest, PdfThatCannotBeWrittenLeavesTheEarlierOne) {
+  const QString nrd = Build(Fixture("complete.json"));
+  {
+    SCOPED_TRACE("missing folder");
+    const TRun r = Cli({"pdf", nrd, Path("no/such/form.pdf"), "--today", "15.06.2004"});
+    EXPECT_EQ(r.Code, 2) << r;
+    EXPECT_TRUE(r.Err.contains(Path("no/such/form.pdf"))) << r;
+    EXPECT_TRUE(r.Err.contains(QStringLiteral("папка не существует"))) << r;
+  }
+  {
+    SCOPED_TRACE("file size limit reached half way");
+    QTemporaryDir out;
+    const QString pdf = QDir(out.path()).filePath("form.pdf");
+    ASSERT_EQ(Cli({"pdf", nrd, pdf, "--today", "15.06.2004"}).Code, 0);
+    const QByteArray earlier = ReadBytes(pdf);
+    ASSERT_GT(earlier.size(), 20 * 512);
+    // A file may grow to 10 KB only; the form needs more. The limit's signal is
+    // ignored, so the write fails with EFBIG instead of killing the tool.
+    QProcess p;
+    p.start("sh", {"-c", "trap '' XFSZ; ulimit -f 20; exec \"$0\" \"$@\"", kCli, "pdf", nrd, pdf, "--today",
+                   "01.07.2004"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 2);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("превышен допустимый размер файла"))) << err.toStdString();
+    EXPECT_EQ(ReadBytes(pdf), earlier);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"form.pdf"});
+  }
+}
+
 // ---- usage ------------------------------------------------------------------------
 
 TEST_F(CliTest, UsageErrors) {
@@ -650,7 +762,9 @@ TEST_F(CliTest, UsageErrors) {
   } cases[] = {
       {{}, "Не указана команда"},
       {{"frobnicate"}, "Неизвестная команда: frobnicate"},
-      {{"pdf", nrd, Path("out.pdf")}, "Неизвестная команда: pdf"},
+      {{"pdf", nrd}, "Не хватает аргументов"},
+      {{"pdf", nrd, Path("out.pdf"), "--today", "32.01.2004"}, "32.01.2004"},
+      {{"pdf", nrd, Path("out.pdf"), "--dir", dir_.path()}, "Неизвестный параметр: dir"},
       {{"dump"}, "Не хватает аргументов"},
       {{"dump", nrd, nrd}, "Лишние аргументы"},
       {{"build", Path("in.json")}, "Не хватает аргументов"},
@@ -684,8 +798,9 @@ TEST_F(CliTest, HelpGoesToStandardOutput) {
     QStringList Args;
     QStringList Mentions;
   } cases[] = {
-      {{"--help"}, {"dump", "build", "check", "totals", "export"}},
+      {{"--help"}, {"dump", "build", "check", "totals", "export", "pdf"}},
       {{"check", "--help"}, {"--today"}},
+      {{"pdf", "--help"}, {"OUTPUT.pdf", "--today"}},
       {{"export", "--help"}, {"--dir", "--now"}},
   };
   for (const auto& c : cases) {
@@ -693,7 +808,6 @@ TEST_F(CliTest, HelpGoesToStandardOutput) {
     const TRun r = Cli(c.Args);
     EXPECT_EQ(r.Code, 0) << r;
     for (const QString& m : c.Mentions) EXPECT_TRUE(r.Out.contains(m)) << r;
-    EXPECT_FALSE(r.Out.contains("pdf")) << r;
     EXPECT_EQ(r.Err, QString()) << r;
   }
 }

@@ -4,6 +4,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 
 #include <memory>
@@ -19,6 +20,8 @@ namespace editors_test {
 // Cyrillic); <NAME> and <NAME:argument> stand for the other actions:
 //   <BS> <DEL> <HOME> <END> <LEFT> <RIGHT> <ENTER>  keys
 //   <SELALL>        select the whole text
+//   <SEL:s,n>       select n characters from position s (the caret ends after them)
+//   <CUT>           the edit's own cut
 //   <PASTE:text>    put text on the clipboard and paste it
 //   <CTRLV:text>    the same through the Ctrl+V shortcut
 //   <IME:text>      text committed by an input method
@@ -45,6 +48,10 @@ inline void Play(QLineEdit* edit, const QString& script) {
       else if (name == "RIGHT") QTest::keyClick(edit, Qt::Key_Right);
       else if (name == "ENTER") QTest::keyClick(edit, Qt::Key_Return);
       else if (name == "SELALL") edit->selectAll();
+      else if (name == "SEL") {
+        const QStringList sn = arg.split(QLatin1Char(','));
+        edit->setSelection(sn.value(0).toInt(), sn.value(1).toInt());
+      } else if (name == "CUT") edit->cut();
       else if (name == "PASTE") { QApplication::clipboard()->setText(arg); edit->paste(); }
       else if (name == "CTRLV") {
         QApplication::clipboard()->setText(arg);

@@ -122,6 +122,19 @@ TEST(MaskedEdit, Text1251IsTheBoundary) {
   EXPECT_EQ(e->Text1251(), "\xC0\xED\xED\xE0-\xA8");
 }
 
+// Half a surrogate pair is no character at all; it must not reach the
+// declaration as "?".
+TEST(MaskedEdit, LoneSurrogateIsRefused) {
+  Shown<TMaskedEdit> e;
+  e->SetEditType(edtNone);
+  Play(e.get(), "ab");
+  e.events = 0;
+  e->setText(QStringLiteral("ab") + QChar(0xD800));
+  EXPECT_EQ(e->text(), "ab");
+  EXPECT_EQ(e->Text1251(), "ab");
+  EXPECT_EQ(e.events, 0);
+}
+
 TEST(MaskedEdit, CutAndUndoAreJudged) {
   Shown<TMaskedEdit> e;
   e->SetEditType(edtChar);

@@ -1,6 +1,9 @@
 #include "editors/kvDEdit.h"
 
+#include <QMouseEvent>
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include "editors/EditorTestSupport.h"
 
@@ -92,6 +95,122 @@ INSTANTIATE_TEST_SUITE_P(Validity, DateEditCases, ::testing::Values(
   DateCase{"BadMinimumMakesAllRed", "", "<SET:15.03.1970>", "15.03.1970", -1, Red, 1, "32.13.1900"},
   DateCase{"BadMaximumMakesAllRed", "", "<SET:15.03.1970>", "15.03.1970", -1, Red, 1, "01.01.1900", ""}
 ));
+
+// Typing, pasting and deleting over a selection keep the two points in place;
+// a change that would move one is undone, the caret where it stood.
+INSTANTIATE_TEST_SUITE_P(OverSelection, DateEditCases, ::testing::Values(
+  DateCase{"DigitOverDigitReplacesIt", kDate, "<SEL:1,1>7", "17.03.1970", 2, Black, 1},
+  DateCase{"DigitOverDigitAndPointTakesDigitsPlace", kDate, "<SEL:1,2>7", "17.03.1970", 2, Black, 2},
+  DateCase{"DigitOverPointAndDigitUndone", kDate, "<SEL:2,2>7", "15.03.1970", 4, Black, 2},
+  DateCase{"DigitOverPointUndone", kDate, "<SEL:2,1>0", "15.03.1970", 3, Black, 2},
+  DateCase{"DigitOverSecondPointUndone", kDate, "<SEL:5,1>0", "15.03.1970", 6, Black, 2},
+  DateCase{"DigitsPastedOverPointLeaveTheDate", kDate, "<SEL:2,1><PASTE:00>", "15.03.1970", 4, Black, 2},
+  DateCase{"WholeTextPastedWithoutPointsUndone", kDate, "<SELALL><PASTE:1234567890>", "15.03.1970", 10, Black, 2},
+  DateCase{"WholeTextPastedWithPointsMovedUndone", kDate, "<SELALL><PASTE:1.03.19701>", "15.03.1970", 10, Black, 2},
+  DateCase{"WholeDatePastedTaken", kDate, "<SELALL><PASTE:01.02.1990>", "01.02.1990", 10, Black, 1},
+  DateCase{"PointPastedOverDigitUndone", kDate, "<SEL:0,1><PASTE:.>", "15.03.1970", 1, Black, 2},
+  DateCase{"DeleteOfSelectedPointPutsItBack", kDate, "<SEL:2,1><DEL>", "15.03.1970", 2, Black, 2},
+  DateCase{"BackspaceOverSelectedDigitBlanksIt", kDate, "<SEL:3,1><BS>", "15. 3.1970", 3, Red, 2},
+  DateCase{"DeleteOverSpanWithPointUndone", kDate, "<SEL:1,3><DEL>", "15.03.1970", 4, Black, 2},
+  DateCase{"CutOfDigitBlanksIt", kDate, "<SEL:0,1><CUT>", " 5.03.1970", 0, Red, 2},
+  DateCase{"CutOfSpanWithPointUndone", kDate, "<SEL:4,3><CUT>", "15.03.1970", 7, Black, 2}
+));
+
+bool HasMaskShape(const QString& t) {
+  return t.size() == 10 && t[2] == '.' && t[5] == '.' && t.count('.') == 2;
+}
+
+struct Selection {
+  int start;
+  int length;
+};
+
+struct Input {
+  const char* name;
+  const char* keys;
+};
+
+const Selection kSelections[] = {{0, 1}, {0, 3}, {1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 4},
+                                 {3, 2}, {4, 2}, {4, 3}, {5, 1}, {5, 5}, {6, 4}, {8, 2}, {0, 10}};
+const Input kInputs[] = {
+  {"TypedDigit", "7"},
+  {"PastedDigit", "<PASTE:7>"},
+  {"PastedDigits", "<PASTE:78>"},
+  {"PastedManyDigits", "<PASTE:1234567890>"},
+  {"PastedPoint", "<PASTE:.>"},
+  {"PastedTextWithPoints", "<PASTE:1.2>"},
+  {"PastedDate", "<PASTE:01.02.1990>"},
+  {"PastedJunk", "<PASTE:ab>"},
+  {"PastedOutside1251", "<PASTE:中>"},
+  {"Delete", "<DEL>"},
+  {"Backspace", "<BS>"},
+  {"Cut", "<CUT>"},
+};
+
+class DateSelections : public ::testing::TestWithParam<std::tuple<Selection, Input>> {};
+
+TEST_P(DateSelections, PointsStayInPlace) {
+  const auto& [sel, input] = GetParam();
+  Shown<TkvDEdit> e;
+  Play(e.get(), "<SET:15.03.1970>");
+  e->setSelection(sel.start, sel.length);
+  Play(e.get(), QString::fromUtf8(input.keys));
+  EXPECT_TRUE(HasMaskShape(e->text())) << e->text().toStdString();
+  // The page reads SDate and IsCorr: they follow what is shown.
+  EXPECT_EQ(e->SDate(), e->IsCorr() ? e->text() : TkvDEdit::kEmptyMask);
+}
+
+INSTANTIATE_TEST_SUITE_P(kvDEdit, DateSelections,
+                         ::testing::Combine(::testing::ValuesIn(kSelections), ::testing::ValuesIn(kInputs)),
+                         [](const auto& info) {
+                           const Selection& s = std::get<0>(info.param);
+                           return "From" + std::to_string(s.start) + "Take" + std::to_string(s.length) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+// A click anywhere into an empty box leaves the caret at its start, where a
+// digit goes into the first place; a date already typed keeps the caret where
+// the click put it.
+TEST(kvDEdit, ClickIntoEmptyBoxPutsCaretAtStart) {
+  Shown<TkvDEdit> e;
+  e->resize(200, e->sizeHint().height());
+  const QPoint nearEnd(e->width() - 4, e->height() / 2);
+  QLineEdit plain(TkvDEdit::kEmptyMask);
+  plain.resize(e->size());
+  plain.show();
+  QTest::mouseClick(&plain, Qt::LeftButton, {}, nearEnd);
+  ASSERT_GT(plain.cursorPosition(), 0) << "a plain edit puts the caret where the click was";
+
+  QTest::mouseClick(e.get(), Qt::LeftButton, {}, nearEnd);
+  EXPECT_EQ(e->cursorPosition(), 0);
+  Play(e.get(), "1");
+  EXPECT_EQ(e->text(), "1 .  .    ");
+
+  QTest::mouseClick(e.get(), Qt::LeftButton, {}, nearEnd);
+  EXPECT_EQ(e->cursorPosition(), 10);
+}
+
+// Tab selects a box's whole text, over which typing changes nothing; an
+// empty box takes the focus with the caret at its start instead.
+TEST(kvDEdit, TabIntoEmptyBoxPutsCaretAtStart) {
+  QWidget window;
+  auto* before = new QLineEdit(&window);
+  auto* e = new TkvDEdit(&window);
+  e->move(0, 40);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  before->setFocus();
+  e->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(e->hasFocus());
+  EXPECT_FALSE(e->hasSelectedText());
+  EXPECT_EQ(e->cursorPosition(), 0);
+  Play(e, "15");
+  EXPECT_EQ(e->text(), "15.  .    ");
+  // A box with a date in it is selected as a whole as before.
+  before->setFocus();
+  e->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(e->selectedText(), "15.  .    ");
+}
 
 TEST(kvDEdit, StartsWithBlackEmptyMask) {
   TkvDEdit e;

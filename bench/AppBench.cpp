@@ -1,0 +1,68 @@
+// The main window: how soon it is ready with a declaration open, and what a
+// page switch costs. Runs on the offscreen platform unless told otherwise.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "app/Zast.h"
+#include "controls/FlashButton.h"
+
+namespace {
+
+QStringList Example() { return {QStringLiteral(TAVELIA_EXAMPLE)}; }
+
+// Made, shown and painted: what the user sees as ready.
+void ShowAndPaint(TMainForm& w) {
+  w.show();
+  (void)QTest::qWaitForWindowExposed(&w);
+  w.repaint();
+  QApplication::processEvents();
+}
+
+void BM_CreateMainWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    TMainForm w(Example());
+    ShowAndPaint(w);
+    benchmark::DoNotOptimize(w.Decl);
+  }
+}
+BENCHMARK(BM_CreateMainWindow)->Unit(benchmark::kMillisecond);
+
+void BM_SwitchPages(benchmark::State& state) {
+  TMainForm w(Example());
+  ShowAndPaint(w);
+  TFlashButton* const column[] = {w.FlashButton2, w.FlashButton3, w.FlashButton1};
+  for (auto _ : state)
+    for (TFlashButton* b : column) {
+      b->click();
+      w.repaint();
+    }
+  state.SetItemsProcessed(state.iterations() * 3);
+}
+BENCHMARK(BM_SwitchPages)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QElapsedTimer cold;
+  cold.start();
+  QApplication app(argc, argv);
+  // The first window of the process, as the program makes it, without the
+  // splash's wait: fonts, styles and plugins load here.
+  zast_testing::SetTimerInterval(0);
+  {
+    std::unique_ptr<TMainForm> first = StartProgram(Example());
+    ShowAndPaint(*first);
+    benchmark::AddCustomContext("first_window_ready_ms", std::to_string(cold.elapsed()));
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

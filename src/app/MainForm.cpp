@@ -1,0 +1,629 @@
+#include "app/MainForm.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <memory>
+#include <stdexcept>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/DeclCopy.h"
+#include "app/ErrorForm.h"
+#include "app/Pictures.h"
+#include "app/VersForm.h"
+#include "app/Zast.h"
+#include "calc/DeclCheck.h"
+#include "calc/ExportFile.h"
+#include "calc/MyRound1.h"
+#include "common/Clock.h"
+#include "common/ProgramFiles.h"
+#include "common/Text1251.h"
+#include "controls/FlashButton.h"
+#include "help/HelpWindow.h"
+#include "model/DeclClass.h"
+#include "pages/AdrsFrame.h"
+#include "pages/DoxodFrame.h"
+#include "pages/PrsnInfFrame.h"
+#include "storage/LoadDeclaration.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorBox.h"
+#include "ui/Translations.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("Тавелия");
+const QString kFilter = QStringLiteral("4-НДФЛ files (*.nrd)");
+const QString kSuffix = QStringLiteral("nrd");
+const QString kHelpFile = QStringLiteral("TAVELIHP.chm");
+const QString kHelpTopic = QStringLiteral("запускпрограммы.htm");
+const QString kHelpTitle = QStringLiteral("Тавелия.4-НДФЛ");
+
+QString Tr(bool english, const char* russian, const char* englishText) {
+  return english ? QString::fromUtf8(englishText) : QString::fromUtf8(russian);
+}
+
+TFlashButton* NewButton(QWidget* parent, const char* name) {
+  auto* b = new TFlashButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setFocusPolicy(Qt::NoFocus);
+  return b;
+}
+
+}  // namespace
+
+std::optional<QString> CommandLineFile(const QStringList& arguments) {
+  if (arguments.size() < 1 || arguments.size() > 2) return std::nullopt;
+  if (arguments[0].toLower() == QLatin1String("-p")) return arguments.size() == 2 ? arguments[1] : QString();
+  return arguments[0];
+}
+
+std::optional<TFindingTarget> FindingTarget(const QString& finding) {
+  struct TRow {
+    const char* Finding;
+    TPageKind Page;
+    const char* Control;
+    const char* Fallback;
+  };
+  // The series box is disabled until a document type is chosen; then the
+  // type's button is where the user starts.
+  static const TRow kRows[] = {
+      {"ИНН физического лица должен состоять из 12 символов", TPageKind::Taxpayer, "EdINN", ""},
+      {"ИНН введен с ошибкой", TPageKind::Taxpayer, "EdINN", ""},
+      {"Фамилия", TPageKind::Taxpayer, "EdFam", ""},
+      {"Имя", TPageKind::Taxpayer, "EdIm", ""},
+      {"Серия и(или) Номер документа", TPageKind::Taxpayer, "EdSD", "BtVD"},
+      {"Дата рождения введена с ошибкой", TPageKind::Taxpayer, "Edit1", ""},
+      {"Дата выдачи документа введена с ошибкой", TPageKind::Taxpayer, "Edit2", ""},
+      {"Ваш возраст не реален!", TPageKind::Taxpayer, "Edit1", ""},
+      {"Документ не может быть выдан в БУДУЩЕМ!", TPageKind::Taxpayer, "Edit2", ""},
+      {"Документ не может быть выдан ДО рождения", TPageKind::Taxpayer, "Edit2", ""},
+      {"Адрес зарубежом", TPageKind::Address, "EdZagrAdrs", ""},
+      {"Почтовый индекс введен неверно", TPageKind::Address, "EdPostInd", ""},
+      {"Код и Тип документа", TPageKind::Taxpayer, "BtVD", ""},
+      {"Не до конца введены серия и номер документа", TPageKind::Taxpayer, "EdSD", "BtVD"},
+  };
+  for (const TRow& row : kRows)
+    if (finding == QString::fromUtf8(row.Finding))
+      return TFindingTarget{row.Page, QString::fromLatin1(row.Control), QString::fromLatin1(row.Fallback)};
+  return std::nullopt;
+}
+
+TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), FTitleTimer(new QTimer(this)) {
+  setObjectName(QStringLiteral("MainForm"));
+  resize(698, 473);
+  setMinimumSize(637, 473);
+  // Centred now, so that a message of the command-line load stands where
+  // the window will appear.
+  CentreOnScreen(*this);
+
+  auto* central = new QWidget(this);
+  central->setObjectName(QStringLiteral("MainClient"));
+  auto* rows = new QVBoxLayout(central);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  Panel2 = new QWidget(central);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  rows->addWidget(Panel2);
+  auto* underToolBar = new QFrame(central);
+  underToolBar->setFrameShape(QFrame::HLine);
+  underToolBar->setFrameShadow(QFrame::Sunken);
+  rows->addWidget(underToolBar);
+  auto* lower = new QHBoxLayout;
+  lower->setContentsMargins(0, 0, 0, 0);
+  lower->setSpacing(0);
+  PnlFRCNT = new QWidget(central);
+  PnlFRCNT->setObjectName(QStringLiteral("PnlFRCNT"));
+  auto* host = new QVBoxLayout(PnlFRCNT);
+  host->setContentsMargins(0, 0, 0, 0);
+  Panel1 = new QWidget(central);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  lower->addWidget(PnlFRCNT, 1);
+  auto* besideColumn = new QFrame(central);
+  besideColumn->setFrameShape(QFrame::VLine);
+  besideColumn->setFrameShadow(QFrame::Sunken);
+  lower->addWidget(besideColumn);
+  lower->addWidget(Panel1);
+  rows->addLayout(lower, 1);
+  setCentralWidget(central);
+
+  BuildToolBar();
+  BuildPageColumn();
+  BuildMenu();
+
+  FTitleTimer->setSingleShot(true);
+  FTitleTimer->setInterval(0);
+  connect(FTitleTimer, &QTimer::timeout, this, &TMainForm::UpdateTitle);
+
+  // What the rest of the program takes for granted: "." separators and the
+  // "dd.mm.yyyy" date are core's own; the rounding mode is set here.
+  std::fesetround(FE_TONEAREST);
+  ProgramDir = program_files::ProgramDir() + QLatin1Char('/');
+  LangEnglish = false;
+  ui::SetQtLanguage(false);
+  SetTexts();
+  // Until the first switch the item shows its first caption.
+  MNew->setText(QStringLiteral("Создать"));
+  FlashButton4->SetGlyph(a7);
+
+  Guarded([&] {
+    if (const std::optional<QString> file = CommandLineFile(arguments)) {
+      CmdFileName = *file;
+      LoadFile(CmdFileName);
+    } else {
+      ReplaceDeclaration(new TDeclClass, QString());
+      ShowPage(TPageKind::Taxpayer);
+    }
+  });
+  // Whatever happened above, the window has a declaration and a page.
+  if (!Decl) ReplaceDeclaration(new TDeclClass, QString());
+  if (!Page) ShowPage(TPageKind::Taxpayer);
+  UpdateTitle();
+}
+
+TMainForm::~TMainForm() {
+  delete Page;
+  Page = nullptr;
+  delete Decl;
+  Decl = nullptr;
+}
+
+void TMainForm::BuildToolBar() {
+  Panel2->setFixedHeight(55);
+  auto* layout = new QHBoxLayout(Panel2);
+  layout->setContentsMargins(2, 1, 2, 2);
+  layout->setSpacing(1);
+  const qreal ratio = pictures::PreferredRatio();
+  using pictures::TToolPicture;
+  auto add = [&](TFlashButton*& button, const char* name, TToolPicture picture, void (TMainForm::*click)()) {
+    button = NewButton(Panel2, name);
+    button->SetLayout(blGlyphTop);
+    button->SetSpacing(2);
+    button->SetGlyph(pictures::ToolStrip(picture, ratio));
+    button->setFixedHeight(52);
+    connect(button, &QAbstractButton::clicked, this, click);
+    layout->addWidget(button);
+  };
+  add(FBCre, "FBCre", TToolPicture::New, &TMainForm::FBCreClick);
+  add(FBOpe, "FBOpe", TToolPicture::Open, &TMainForm::FBOpeClick);
+  add(FBSav, "FBSav", TToolPicture::Save, &TMainForm::FBSavClick);
+  add(FlashButton7, "FlashButton7", TToolPicture::View, &TMainForm::FlashButton7Click);
+  add(FlashButton8, "FlashButton8", TToolPicture::Print, &TMainForm::FlashButton8Click);
+  add(FlashButton9, "FlashButton9", TToolPicture::Check, &TMainForm::FlashButton9Click);
+  add(FlashButton5, "FlashButton5", TToolPicture::Export, &TMainForm::FlashButton5Click);
+  add(FlashButton4, "FlashButton4", TToolPicture::FlagUnitedKingdom, &TMainForm::FlashButton4Click);
+  layout->addStretch(1);
+  a7 = pictures::ToolStrip(TToolPicture::FlagUnitedKingdom, ratio);
+  a8 = pictures::ToolStrip(TToolPicture::FlagRussia, ratio);
+}
+
+void TMainForm::BuildPageColumn() {
+  Panel1->setFixedWidth(43);
+  auto* layout = new QVBoxLayout(Panel1);
+  layout->setContentsMargins(2, 2, 1, 2);
+  layout->setSpacing(2);
+  const qreal ratio = pictures::PreferredRatio();
+  using pictures::TPagePicture;
+  auto add = [&](TFlashButton*& button, const char* name, int height, TPagePicture picture, const char* label,
+                 void (TMainForm::*click)()) {
+    button = NewButton(Panel1, name);
+    button->SetGlyph(pictures::PageStrip(picture, ratio));
+    button->setFixedSize(40, height);
+    // The page buttons have no caption; the hint and the name say which page.
+    button->setToolTip(QString::fromUtf8(label));
+    button->setAccessibleName(QString::fromUtf8(label));
+    connect(button, &QAbstractButton::clicked, this, click);
+    layout->addWidget(button);
+  };
+  add(FlashButton1, "FlashButton1", 40, TPagePicture::Taxpayer, "Сведения о налогоплательщике",
+      &TMainForm::FlashButton1Click);
+  add(FlashButton2, "FlashButton2", 39, TPagePicture::Address, "Адрес и телефоны", &TMainForm::FlashButton2Click);
+  add(FlashButton3, "FlashButton3", 38, TPagePicture::Incomes, "Доходы", &TMainForm::FlashButton3Click);
+  layout->addStretch(1);
+
+  // Keys for the page column: same rule as its buttons.
+  const std::pair<TFlashButton*, Qt::Key> keys[] = {
+      {FlashButton1, Qt::Key_1}, {FlashButton2, Qt::Key_2}, {FlashButton3, Qt::Key_3}};
+  for (const auto& [button, key] : keys) {
+    auto* action = new QAction(this);
+    action->setObjectName(button->objectName() + QStringLiteral("Key"));
+    action->setShortcut(QKeySequence(Qt::CTRL | key));
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, button, &QAbstractButton::click);
+    addAction(action);
+  }
+}
+
+void TMainForm::BuildMenu() {
+  auto item = [&](QMenu* menu, const char* name) {
+    QAction* a = menu->addAction(QString());
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+  };
+  N1 = menuBar()->addMenu(QString());
+  N1->setObjectName(QStringLiteral("N1"));
+  MNew = item(N1, "MNew");
+  MOpen = item(N1, "MOpen");
+  MSave = item(N1, "MSave");
+  MExport = item(N1, "MExport");
+  N4 = N1->addSeparator();
+  N4->setObjectName(QStringLiteral("N4"));
+  MExit = item(N1, "MExit");
+  N2 = menuBar()->addMenu(QString());
+  N2->setObjectName(QStringLiteral("N2"));
+  MView = item(N2, "MView");
+  MPrint = item(N2, "MPrint");
+  MCheck = item(N2, "MCheck");
+  N3 = menuBar()->addMenu(QString());
+  N3->setObjectName(QStringLiteral("N3"));
+  MHelp = item(N3, "MHelp");
+  MAbout = item(N3, "MAbout");
+
+  MNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  MOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  MSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  MHelp->setShortcut(QKeySequence(Qt::Key_F1));
+
+  // An item that mirrors a button clicks it, so both behave alike.
+  const std::pair<QAction*, TFlashButton*> mirrors[] = {
+      {MNew, FBCre},   {MOpen, FBOpe},         {MSave, FBSav},         {MExport, FlashButton5},
+      {MView, FlashButton7}, {MPrint, FlashButton8}, {MCheck, FlashButton9}};
+  for (const auto& [action, button] : mirrors) connect(action, &QAction::triggered, button, &QAbstractButton::click);
+  connect(MExit, &QAction::triggered, this, &TMainForm::MExitClick);
+  connect(MHelp, &QAction::triggered, this, &TMainForm::MHelpClick);
+  connect(MAbout, &QAction::triggered, this, &TMainForm::MAboutClick);
+}
+
+void TMainForm::SetTexts() {
+  const bool en = LangEnglish;
+  const std::pair<TFlashButton*, QString> buttons[] = {
+      {FBCre, Tr(en, "Создать", "New")},          {FBOpe, Tr(en, "Открыть", "Open")},
+      {FBSav, Tr(en, "Сохранить", "Save")},       {FlashButton7, Tr(en, "Просмотр", "View")},
+      {FlashButton8, Tr(en, "Печать", "Print")},  {FlashButton9, Tr(en, "Проверить", "Check")},
+      {FlashButton5, Tr(en, "Выгрузка", "Export")}, {FlashButton4, Tr(en, "Язык", "Language")}};
+  int width = 70;
+  for (const auto& [button, text] : buttons) {
+    button->setText(text);
+    button->setAccessibleName(text);
+    width = std::max(width, button->sizeHint().width());
+  }
+  // One width for all, so that the bar does not jump with the language.
+  for (const auto& [button, text] : buttons) button->setFixedWidth(width);
+  N1->setTitle(Tr(en, "Файл", "File"));
+  MNew->setText(Tr(en, "Новый", "New"));
+  MOpen->setText(Tr(en, "Открыть", "Open"));
+  MSave->setText(Tr(en, "Сохранить", "Save"));
+  MExport->setText(Tr(en, "Выгрузка", "Export"));
+  MExit->setText(Tr(en, "Выход", "Exit"));
+  N2->setTitle(Tr(en, "Декларация", "Declaration"));
+  MView->setText(Tr(en, "Просмотр", "View"));
+  MPrint->setText(Tr(en, "Печать", "Print"));
+  MCheck->setText(Tr(en, "Проверить", "Check"));
+  N3->setTitle(Tr(en, "Помощь", "Help"));
+  MHelp->setText(Tr(en, "Справка", "4-NDFL Help"));
+  MAbout->setText(Tr(en, "О программе", "About"));
+  UpdateTitle();
+}
+
+void TMainForm::UpdateTitle() {
+  QString title = Tr(LangEnglish, "Тавелия. 4-НДФЛ", "Tavelia. 4-NDFL");
+  if (!FShownFile.isEmpty()) title += QStringLiteral(" — ") + QFileInfo(FShownFile).fileName();
+  setWindowTitle(title + QStringLiteral("[*]"));
+  setWindowModified(Decl && HasUnsavedChanges());
+}
+
+// Any change in the page's boxes, choices and lists may change what a save
+// would hold; the title's mark follows it once the event is handled.
+void TMainForm::WatchPage() {
+  if (!Page) return;
+  auto later = [this] { FTitleTimer->start(); };
+  for (QLineEdit* e : Page->findChildren<QLineEdit*>()) connect(e, &QLineEdit::textChanged, this, later);
+  for (QAbstractButton* b : Page->findChildren<QAbstractButton*>()) connect(b, &QAbstractButton::toggled, this, later);
+  for (QComboBox* c : Page->findChildren<QComboBox*>())
+    connect(c, &QComboBox::currentIndexChanged, this, later);
+  for (QAbstractItemView* v : Page->findChildren<QAbstractItemView*>()) {
+    if (QAbstractItemModel* m = v->model()) {
+      connect(m, &QAbstractItemModel::rowsInserted, this, later);
+      connect(m, &QAbstractItemModel::rowsRemoved, this, later);
+      connect(m, &QAbstractItemModel::dataChanged, this, later);
+      connect(m, &QAbstractItemModel::modelReset, this, later);
+    }
+  }
+}
+
+void TMainForm::Guarded(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    ShowErrorBox(this, e);
+  } catch (...) {
+    ShowErrorBox(this, std::runtime_error("Непредвиденная ошибка."));
+  }
+}
+
+std::string TMainForm::CurrentBytes() {
+  // The page writes into a copy; the declaration itself stays as it is.
+  std::unique_ptr<TDeclClass> copy = CopyDeclaration(*Decl);
+  struct TRestore {
+    TDeclClass*& Field;
+    TDeclClass* Real;
+    ~TRestore() { Field = Real; }
+  } restore{Decl, Decl};
+  Decl = copy.get();
+  if (Page) Page->StoreToDecl();
+  return Decl->SaveToBytes();
+}
+
+bool TMainForm::HasUnsavedChanges() {
+  try {
+    return CurrentBytes() != FSavedBytes;
+  } catch (const std::exception&) {
+    // What cannot be saved as it stands is not saved either.
+    return true;
+  }
+}
+
+bool TMainForm::MayDiscard() {
+  if (!HasUnsavedChanges()) return true;
+  const auto answer = dialogs::Message(this, QMessageBox::Question, kTitle,
+                                       QStringLiteral("Сохранить изменения в декларации?"),
+                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+  if (answer == QMessageBox::Yes) return Save();
+  return answer == QMessageBox::No;
+}
+
+bool TMainForm::Save() {
+  dialogs::TFileDialogOptions options;
+  options.Title = Tr(LangEnglish, "Сохранить декларацию", "Save declaration");
+  // The dialog starts at the name last chosen in it, else at the file open now.
+  const QString start = !FLastSaveName.isEmpty() ? FLastSaveName : FShownFile;
+  if (!start.isEmpty()) {
+    options.Folder = QFileInfo(start).absolutePath();
+    options.Name = QFileInfo(start).fileName();
+  }
+  options.Filter = kFilter;
+  options.DefaultSuffix = kSuffix;
+  const QString name = dialogs::SaveFileName(this, options);
+  if (name.isEmpty()) return false;
+  try {
+    Page->StoreToDecl();
+    DocFileName = name;
+    FLastSaveName = name;
+    Decl->SaveToFile(text1251::FileName(name));
+    FSavedBytes = Decl->SaveToBytes();
+    FShownFile = name;
+  } catch (const std::exception& e) {
+    UpdateTitle();
+    ShowErrorBox(this, e);
+    return false;
+  }
+  UpdateTitle();
+  return true;
+}
+
+void TMainForm::LoadFile(const QString& fileName) {
+  auto decl = std::make_unique<TDeclClass>();
+  const TLoadResult result = LoadDeclaration(*decl, text1251::FileName(fileName));
+  QString shown = fileName;
+  if (!result.Ok()) {
+    switch (result.Failure) {
+      case TLoadFailure::NotFound:
+        dialogs::Error(this, QStringLiteral("Файл декларации не найден: %1").arg(QDir::toNativeSeparators(fileName)));
+        break;
+      default:
+        // The fixed messages of a damaged file and of missing resources, or
+        // the error's own words: the same box either way.
+        dialogs::Error(this, QString::fromUtf8(result.Message));
+        break;
+    }
+    // Part of a file is not a declaration to go on with.
+    decl = std::make_unique<TDeclClass>();
+    shown.clear();
+  }
+  ReplaceDeclaration(decl.release(), shown);
+  ShowPage(TPageKind::Taxpayer);
+}
+
+void TMainForm::ReplaceDeclaration(TDeclClass* decl, const QString& file) {
+  // The page goes first, unstored: it must never outlive the declaration it shows.
+  delete Page;
+  Page = nullptr;
+  delete Decl;
+  Decl = decl;
+  FShownFile = file;
+  try {
+    FSavedBytes = Decl->SaveToBytes();
+  } catch (const std::exception&) {
+    FSavedBytes.clear();
+  }
+}
+
+void TMainForm::ShowPage(TPageKind kind) {
+  TFrBase* page = nullptr;
+  switch (kind) {
+    case TPageKind::Taxpayer:
+      page = new TFrPrsnInf(PnlFRCNT, &Decl, LangEnglish);
+      break;
+    case TPageKind::Address:
+      page = new TFrAdrs(PnlFRCNT, &Decl, LangEnglish);
+      break;
+    case TPageKind::Incomes:
+      page = new TFrDoxod(PnlFRCNT, &Decl, LangEnglish);
+      break;
+  }
+  Page = page;
+  PnlFRCNT->layout()->addWidget(page);
+  page->show();
+  WatchPage();
+  UpdateTitle();
+}
+
+void TMainForm::SwitchPage(TPageKind kind) {
+  const bool same = (kind == TPageKind::Taxpayer && dynamic_cast<TFrPrsnInf*>(Page)) ||
+                    (kind == TPageKind::Address && dynamic_cast<TFrAdrs*>(Page)) ||
+                    (kind == TPageKind::Incomes && dynamic_cast<TFrDoxod*>(Page));
+  if (same) return;
+  Page->StoreToDecl();
+  delete Page;
+  Page = nullptr;
+  ShowPage(kind);
+}
+
+void TMainForm::GoToFinding(const QString& finding) {
+  const std::optional<TFindingTarget> target = FindingTarget(finding);
+  if (!target) return;
+  SwitchPage(target->Page);
+  QWidget* box = Page->findChild<QWidget*>(target->Control);
+  if ((!box || !box->isEnabled()) && !target->Fallback.isEmpty()) box = Page->findChild<QWidget*>(target->Fallback);
+  if (box && box->isEnabled()) box->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- commands ---------------------------------------------------------------
+
+void TMainForm::FBCreClick() {
+  Guarded([&] {
+    if (!MayDiscard()) return;
+    ReplaceDeclaration(new TDeclClass, QString());
+    ShowPage(TPageKind::Taxpayer);
+  });
+}
+
+void TMainForm::FBOpeClick() {
+  Guarded([&] {
+    if (!MayDiscard()) return;
+    dialogs::TFileDialogOptions options;
+    options.Title = Tr(LangEnglish, "Открыть декларацию", "Open declaration");
+    const QString start = !DocFileName.isEmpty() ? DocFileName : FShownFile;
+    if (!start.isEmpty()) options.Folder = QFileInfo(start).absolutePath();
+    options.Filter = kFilter;
+    options.DefaultSuffix = kSuffix;
+    const QString name = dialogs::OpenFileName(this, options);
+    if (name.isEmpty()) return;
+    DocFileName = name;
+    LoadFile(name);
+  });
+}
+
+void TMainForm::FBSavClick() {
+  Guarded([&] { Save(); });
+}
+
+void TMainForm::MExitClick() {
+  Guarded([&] { close(); });
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  bool close = true;
+  Guarded([&] { close = MayDiscard(); });
+  if (!close) {
+    event->ignore();
+    return;
+  }
+  // The help window goes with the main window: the program ends with it.
+  if (help::THelpWindow* helpWindow = help::CurrentHelpWindow()) helpWindow->close();
+  event->accept();
+}
+
+void TMainForm::MHelpClick() {
+  Guarded([&] {
+    const QString file = program_files::DataFile(kHelpFile);
+    if (!QFileInfo::exists(file)) {
+      dialogs::Message(this, QMessageBox::Critical, kHelpTitle, QStringLiteral("Не найден файл справки TAVELIHP.chm"));
+      return;
+    }
+    if (!help::ShowHelp(this, file, kHelpTopic))
+      dialogs::Message(this, QMessageBox::Critical, kHelpTitle,
+                       QStringLiteral("Не удается открыть файл справки %1: он поврежден или недоступен для чтения.")
+                           .arg(QDir::toNativeSeparators(file)));
+  });
+}
+
+void TMainForm::MAboutClick() {
+  Guarded([&] {
+    TVersFrm about(this);
+    dialogs::RunModal(about);
+  });
+}
+
+void TMainForm::FlashButton1Click() {
+  Guarded([&] { SwitchPage(TPageKind::Taxpayer); });
+}
+
+void TMainForm::FlashButton2Click() {
+  Guarded([&] { SwitchPage(TPageKind::Address); });
+}
+
+void TMainForm::FlashButton3Click() {
+  Guarded([&] { SwitchPage(TPageKind::Incomes); });
+}
+
+void TMainForm::FlashButton4Click() {
+  Guarded([&] {
+    LangEnglish = !LangEnglish;
+    FlashButton4->SetGlyph(LangEnglish ? a8 : a7);
+    ui::SetQtLanguage(LangEnglish);
+    SetTexts();
+    Page->SwitchLanguage();
+  });
+}
+
+void TMainForm::FlashButton7Click() {
+  Guarded([&] { View(); });
+}
+
+void TMainForm::FlashButton8Click() {
+  Guarded([&] { Print(); });
+}
+
+void TMainForm::FlashButton9Click() {
+  Guarded([&] { Check(); });
+}
+
+void TMainForm::FlashButton5Click() {
+  Guarded([&] { Export(); });
+}
+
+void TMainForm::NotReady() {
+  dialogs::Message(this, QMessageBox::Information, kTitle,
+                   QStringLiteral("Печатная форма декларации пока не готова."));
+}
+
+void TMainForm::View() { NotReady(); }
+
+void TMainForm::Print() { NotReady(); }
+
+void TMainForm::Check() {
+  Page->StoreToDecl();
+  const TCheckCommandResult result = RunCheckCommand(*Decl, clock_source::Today());
+  TErrForm form(this);
+  QStringList lines;
+  for (const std::string& line : result.Check.Lines) lines << QString::fromUtf8(line);
+  form.SetLines(lines);
+  dialogs::RunModal(form);
+  if (result.Overflow) dialogs::Message(this, QMessageBox::Warning, kTitle, QString::fromUtf8(kOverflowMessage));
+  if (form.ChosenLine() > 0) GoToFinding(form.ChosenText());
+}
+
+void TMainForm::Export() {
+  Page->StoreToDecl();
+  const QString folder = program_files::ExportDir();
+  Check();
+  if (!Decl->CheckPassed) return;
+  // A failed write names the file and the reason; the error box shows it.
+  const std::string path = WriteExportFile(*Decl, text1251::FileName(folder), clock_source::Now());
+  dialogs::Message(this, QMessageBox::Information, kTitle,
+                   QStringLiteral("Результат находится в файле: ") + text1251::FromFileName(path));
+}

@@ -1,0 +1,139 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QImage>
+#include <QMainWindow>
+#include <QStringList>
+
+class QAction;
+class QMenu;
+class QTimer;
+class TDeclClass;
+class TFlashButton;
+class TFrBase;
+
+// The three data-entry pages, in the order of the page column.
+enum class TPageKind { Taxpayer, Address, Incomes };
+
+// The declaration file named on the command line: with one or two arguments
+// the first, unless it is "-p" in any case, when it is the second (empty
+// when there is none). Nothing with no argument or more than two.
+std::optional<QString> CommandLineFile(const QStringList& arguments);
+
+// Where a finding of the check leads: the page and the box of its field.
+struct TFindingTarget {
+  TPageKind Page;
+  QString Control;   // objectName of the box
+  QString Fallback;  // the box to use while Control is disabled, or empty
+};
+std::optional<TFindingTarget> FindingTarget(const QString& finding);
+
+// The main window: it owns the declaration and the one page shown over it,
+// and runs every command of the tool bar and the menu.
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+public:
+  // arguments: the command line without the program's name.
+  explicit TMainForm(const QStringList& arguments = {}, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // Commands; each shows what goes wrong and lets nothing escape.
+  void FBCreClick();         // New
+  void FBOpeClick();         // Open
+  void FBSavClick();         // Save
+  void MExitClick();         // Exit
+  void MHelpClick();         // Help
+  void MAboutClick();        // About
+  void FlashButton1Click();  // taxpayer page
+  void FlashButton2Click();  // address page
+  void FlashButton3Click();  // incomes page
+  void FlashButton4Click();  // language
+  void FlashButton7Click();  // View
+  void FlashButton8Click();  // Print
+  void FlashButton9Click();  // Check
+  void FlashButton5Click();  // Export
+
+  // The commands of the printed form and of the check, for the buttons above.
+  void View();
+  void Print();
+  void Check();
+  void Export();
+
+  // True when the declaration, with the shown page written into it, would
+  // save to other bytes than those last created, opened or saved.
+  bool HasUnsavedChanges();
+
+  TFrBase* Page = nullptr;
+  TDeclClass* Decl = nullptr;
+  bool LangEnglish = false;
+  QString DocFileName;  // name chosen in the last Open or Save dialog
+  QString ProgramDir;
+  QString CmdFileName;
+  // The flag strips of the language button: the United Kingdom's (shown
+  // while the interface is Russian) and Russia's.
+  QImage a7;
+  QImage a8;
+
+  QWidget* Panel2;    // tool bar
+  QWidget* Panel1;    // page column
+  QWidget* PnlFRCNT;  // page host
+  TFlashButton* FBCre;
+  TFlashButton* FBOpe;
+  TFlashButton* FBSav;
+  TFlashButton* FlashButton7;
+  TFlashButton* FlashButton8;
+  TFlashButton* FlashButton9;
+  TFlashButton* FlashButton5;
+  TFlashButton* FlashButton4;
+  TFlashButton* FlashButton1;
+  TFlashButton* FlashButton2;
+  TFlashButton* FlashButton3;
+  QMenu* N1;
+  QMenu* N2;
+  QMenu* N3;
+  QAction* MNew;
+  QAction* MOpen;
+  QAction* MSave;
+  QAction* MExport;
+  QAction* N4;
+  QAction* MExit;
+  QAction* MView;
+  QAction* MPrint;
+  QAction* MCheck;
+  QAction* MHelp;
+  QAction* MAbout;
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void BuildToolBar();
+  void BuildPageColumn();
+  void BuildMenu();
+  void SetTexts();
+  void UpdateTitle();
+  void WatchPage();
+
+  // Runs a command's body; what it throws goes to the error box.
+  void Guarded(const std::function<void()>& body);
+  // The unsaved-changes question before work is discarded; false stops the command.
+  bool MayDiscard();
+  // The save dialog and the save; false when cancelled or failed.
+  bool Save();
+  // Replaces the declaration by the file's (or an empty one on failure,
+  // after saying why) and shows the taxpayer page over it.
+  void LoadFile(const QString& fileName);
+  void ReplaceDeclaration(TDeclClass* decl, const QString& file);
+  void ShowPage(TPageKind kind);
+  void SwitchPage(TPageKind kind);
+  void GoToFinding(const QString& finding);
+  void NotReady();
+  std::string CurrentBytes();
+
+  std::string FSavedBytes;  // what the declaration saved to when last created, opened or saved
+  QString FShownFile;       // the file the declaration came from or went to, or empty
+  QString FLastSaveName;    // name last chosen in the save dialog
+  QTimer* FTitleTimer;
+};

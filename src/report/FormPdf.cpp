@@ -1,0 +1,94 @@
+#include "report/FormPdf.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include <QIODevice>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include "model/Codepage.h"
+#include "report/FormSheets.h"
+#include "storage/AtomicFile.h"
+
+namespace {
+
+// Writes straight into a file descriptor and keeps the first failure's errno,
+// so that a full disk is reported as such.
+class TFdDevice : public QIODevice {
+public:
+  explicit TFdDevice(int fd) : fd_(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+  int Failure() const { return failure_; }
+  bool isSequential() const override { return true; }
+
+protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    if (failure_) return -1;
+    qint64 done = 0;
+    while (done < size) {
+      const ssize_t n = ::write(fd_, data + done, static_cast<std::size_t>(size - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        failure_ = n < 0 ? errno : ENOSPC;
+        return -1;
+      }
+      done += n;
+    }
+    return done;
+  }
+
+private:
+  int fd_;
+  int failure_ = 0;
+};
+
+void Write(TFormSheets& sheets, TAtomicFile& target) {
+  TFdDevice device(target.Fd());
+  {
+    QPdfWriter writer(&device);
+    writer.setTitle(QString::fromStdString(FormPdfTitle(sheets.Decl())));
+    writer.setCreator(QStringLiteral("Тавелия"));
+    writer.setResolution(1200);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                     QPageLayout::Millimeter));
+    QPainter painter;
+    if (!painter.begin(&writer)) throw std::system_error(EIO, std::generic_category(), target.Target());
+    for (int i = 0; i < sheets.SheetCount() && !device.Failure(); ++i) {
+      if (i > 0) writer.newPage();
+      sheets.RenderOnce(i, painter);
+    }
+    painter.end();
+  }
+  if (device.Failure()) throw std::system_error(device.Failure(), std::generic_category(), target.Target());
+}
+
+}  // namespace
+
+std::string FormPdfTitle(const TDeclClass& decl) {
+  std::string title = "Налоговая декларация 4-НДФЛ за 2003 г.";
+  std::string name = codepage::Trim(decl.Person.Info.Surname);
+  const std::string first = codepage::Trim(decl.Person.Info.FirstName);
+  if (!first.empty()) name += (name.empty() ? "" : " ") + first;
+  if (!name.empty()) title += " — " + codepage::Cp1251ToUtf8(name);
+  return title;
+}
+
+void WriteFormPdf(TFormSheets& sheets, const std::string& path) {
+  try {
+    TAtomicFile target(path);
+    Write(sheets, target);
+    target.Commit();
+  } catch (const std::system_error& e) {
+    throw EPdfWrite("Не удалось записать файл " + path + ": " + WriteFailureReason(e));
+  }
+}
+
+void WriteFormPdf(TDeclClass& decl, const TDate& today, const std::string& path) {
+  TFormSheets sheets(decl, today);
+  WriteFormPdf(sheets, path);
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+#include "model/Date.h"
+#include "model/DeclClass.h"
+
+class TFormSheets;
+
+// A PDF that could not be written; the message names the file and the reason (UTF-8).
+class EPdfWrite : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// The title a PDF of this declaration's form carries.
+std::string FormPdfTitle(const TDeclClass& decl);
+
+// Writes every sheet of the form, page 1 first, as A4 portrait pages of one PDF
+// with real, searchable text. The pages go into a temporary file beside the target,
+// renamed over it only once complete, so a failure leaves an earlier file as it was.
+// Sheets not yet laid out are laid out for this and not kept. Throws EPdfWrite.
+void WriteFormPdf(TFormSheets& sheets, const std::string& path);
+// The same for a declaration whose totals were just computed.
+void WriteFormPdf(TDeclClass& decl, const TDate& today, const std::string& path);

@@ -1,0 +1,221 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include "app/ErrorForm.h"
+#include "app/MainForm.h"
+#include "common/Clock.h"
+#include "common/ProgramFiles.h"
+#include "model/Codepage.h"
+#include "model/DeclClass.h"
+#include "model/Money.h"
+#include "storage/LoadDeclaration.h"
+#include "pages/FrameBase.h"
+#include "ui/Dialogs.h"
+
+namespace apptest {
+
+// A UTF-8 literal as the declaration keeps it.
+inline std::string Cp(const char* utf8) { return codepage::Utf8ToCp1251(utf8).value(); }
+
+inline QString ExamplePath() { return QStringLiteral(TAVELIA_EXAMPLES "/schmidt.nrd"); }
+
+enum class TKind { Box, File, Check, Other };
+
+inline TKind KindOf(QDialog& d) {
+  if (qobject_cast<QMessageBox*>(&d)) return TKind::Box;
+  if (qobject_cast<QFileDialog*>(&d)) return TKind::File;
+  if (qobject_cast<TErrForm*>(&d)) return TKind::Check;
+  return TKind::Other;
+}
+
+// One dialog as the test saw it.
+struct TSeen {
+  TKind Kind = TKind::Other;
+  QString Title;
+  QString Text;  // message boxes: the text; check window: its lines joined by '\n'
+  QMessageBox::Icon Icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons Buttons;
+  bool Save = false;  // file dialogs: a save dialog
+};
+
+// Answers every modal dialog of the program in the order a test expects:
+// each planned step takes the next dialog; with no step left a message box
+// gets OK, a file dialog is cancelled and a window closes with OK.
+class TScript {
+public:
+  TScript() : FHandler([this](QDialog& d) { return Handle(d); }) {}
+
+  // The next message box: press this button.
+  void Press(QMessageBox::StandardButton button) {
+    FSteps.push_back({TKind::Box, [button](QDialog&) { return int(button); }});
+  }
+  // The next file dialog: choose this file.
+  void Choose(const QString& path) {
+    FSteps.push_back({TKind::File, [path](QDialog& d) {
+                        static_cast<QFileDialog&>(d).selectFile(path);
+                        return int(QDialog::Accepted);
+                      }});
+  }
+  void CancelFile() {
+    FSteps.push_back({TKind::File, [](QDialog&) { return int(QDialog::Rejected); }});
+  }
+  // The next check window: do this with it, then close it as it says.
+  void OnCheck(std::function<void(TErrForm&)> act) {
+    FSteps.push_back({TKind::Check, [act](QDialog& d) {
+                        auto& form = static_cast<TErrForm&>(d);
+                        act(form);
+                        return form.result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+                      }});
+  }
+  void OnOther(std::function<int(QDialog&)> act) { FSteps.push_back({TKind::Other, std::move(act)}); }
+
+  const std::vector<TSeen>& Seen() const { return FSeen; }
+  std::vector<TSeen> Of(TKind kind) const {
+    std::vector<TSeen> out;
+    for (const TSeen& s : FSeen)
+      if (s.Kind == kind) out.push_back(s);
+    return out;
+  }
+  QStringList BoxTexts() const {
+    QStringList out;
+    for (const TSeen& s : Of(TKind::Box)) out << s.Text;
+    return out;
+  }
+  bool AllUsed() const { return FSteps.empty(); }
+
+private:
+  struct TStep {
+    TKind Kind;
+    std::function<int(QDialog&)> Act;
+  };
+
+  int Handle(QDialog& d) {
+    TSeen seen;
+    seen.Kind = KindOf(d);
+    seen.Title = d.windowTitle();
+    if (auto* box = qobject_cast<QMessageBox*>(&d)) {
+      seen.Text = box->text();
+      seen.Icon = box->icon();
+      seen.Buttons = box->standardButtons();
+    } else if (auto* file = qobject_cast<QFileDialog*>(&d)) {
+      seen.Save = file->acceptMode() == QFileDialog::AcceptSave;
+    } else if (auto* form = qobject_cast<TErrForm*>(&d)) {
+      seen.Text = form->Memo1->toPlainText();
+    }
+    FSeen.push_back(seen);
+    if (!FSteps.empty()) {
+      TStep step = FSteps.front();
+      FSteps.pop_front();
+      if (step.Kind == seen.Kind) return step.Act(d);
+      ADD_FAILURE() << "a dialog of another kind came than the test planned: " << seen.Text.toStdString();
+    }
+    switch (seen.Kind) {
+      case TKind::Box:
+        return int(QMessageBox::Ok);
+      case TKind::File:
+        return int(QDialog::Rejected);
+      default:
+        return int(QDialog::Accepted);
+    }
+  }
+
+  std::deque<TStep> FSteps;
+  std::vector<TSeen> FSeen;
+  dialogs_testing::TScopedHandler FHandler;
+};
+
+// A fresh program state for each test: its own data and export folders, a
+// fixed clock, and a main window made when the test asks for it.
+class AppTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(Dir.isValid());
+    QDir(Dir.path()).mkpath(QStringLiteral("data"));
+    QDir(Dir.path()).mkpath(QStringLiteral("export"));
+    program_files_testing::SetDataDir(Path(QStringLiteral("data")));
+    program_files_testing::SetExportDir(Path(QStringLiteral("export")));
+    clock_source_testing::SetClock([] { return TDateTime{TDate{2004, 6, 15}, 10, 30, 5}; });
+  }
+  void TearDown() override {
+    Window.reset();
+    program_files_testing::SetDataDir(QString());
+    program_files_testing::SetExportDir(QString());
+    clock_source_testing::SetClock({});
+  }
+
+  QString Path(const QString& name) const { return QDir(Dir.path()).filePath(name); }
+
+  TMainForm& Make(const QStringList& arguments = {}) {
+    Window = std::make_unique<TMainForm>(arguments);
+    return *Window;
+  }
+
+  // A copy of the example declaration in the test's folder.
+  QString CopyOfExample(const QString& name = QStringLiteral("schmidt.nrd")) const {
+    const QString path = Path(name);
+    QFile::remove(path);
+    EXPECT_TRUE(QFile::copy(ExamplePath(), path));
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+  }
+
+  static QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  QTemporaryDir Dir;
+  std::unique_ptr<TMainForm> Window;
+};
+
+// Types text as key presses; QTest's own helper knows ASCII keys only.
+inline void TypeText(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+// An edit the declaration holds itself, as the incomes page's dialogs make
+// it: no page writes it back over.
+inline void AddIncome(TDeclClass& decl, const char* source) {
+  TPercent& income = decl.Income30(decl.AddIncome30());
+  income.SourceName = Cp(source);
+  income.Code = 2000;
+  income.Rate = Money::Parse("30").value();
+}
+
+// The source names of the 30 % incomes in a declaration file, or "<unreadable>".
+inline QStringList IncomesIn(const QString& path);
+
+template <class T>
+T* Find(QWidget* in, const char* name) {
+  return in ? in->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+inline QStringList IncomesIn(const QString& path) {
+  TDeclClass d;
+  if (!LoadDeclaration(d, path.toStdString()).Ok()) return {QStringLiteral("<unreadable>")};
+  QStringList out;
+  for (const auto& income : d.Incomes30) out << QString::fromStdString(codepage::Cp1251ToUtf8(income->SourceName));
+  return out;
+}
+
+}  // namespace apptest
