@@ -466,7 +466,7 @@ TEST_F(Commands, HelpWithoutItsFileSaysSo) {
   TMainForm& w = Make();
   w.MHelp->trigger();
   ASSERT_EQ(script.Of(TKind::Box).size(), 1u);
-  const TSeen& box = script.Of(TKind::Box)[0];
+  const TSeen box = script.Of(TKind::Box)[0];  // a copy: Of gives a new list each time
   EXPECT_EQ(box.Text, QStringLiteral("Не найден файл справки TAVELIHP.chm"));
   EXPECT_EQ(box.Title, QStringLiteral("Тавелия.4-НДФЛ"));
   EXPECT_EQ(box.Icon, QMessageBox::Critical);

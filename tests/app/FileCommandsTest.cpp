@@ -183,7 +183,7 @@ TEST_P(UnsavedQuestion, AsksAndDoesWhatTheAnswerSays) {
   }
 
   ASSERT_FALSE(script.Of(TKind::Box).empty());
-  const TSeen& question = script.Of(TKind::Box)[0];
+  const TSeen question = script.Of(TKind::Box)[0];  // a copy: Of gives a new list each time
   EXPECT_EQ(question.Text, kQuestion);
   EXPECT_EQ(question.Title, QStringLiteral("Тавелия"));
   EXPECT_EQ(question.Buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
