@@ -7,11 +7,6 @@
 //   tavelia_bench_core --make-file=PATH     only write the declaration file (for bench/cli-speed)
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -20,7 +15,7 @@
 #include <map>
 #include <string>
 
-#include "TempFolder.h"
+#include "BenchSupport.h"
 #include "model/DeclClass.h"
 
 namespace {
@@ -45,21 +40,8 @@ void Fill(TDeclClass& d) {
   d.InspectionCode = "7701";
   d.AdvanceTax = Money::FromRoubles(50);
   d.ExpectedIncome = Money::FromUnits(1500005000);
-  for (int i = 0; i < kIncomes; ++i) {
-    auto e = std::make_unique<TPercent>();
-    e->Code = 1010 + i % 50;
-    e->SourceName = "Source of income number " + std::to_string(i);
-    e->Amount = Money::FromUnits(1234567 + i * 10000LL);
-    e->TaxWithheld = Money::FromUnits(370370 + i);
-    e->TaxableAmount = e->Amount;
-    if (i % 3 == 0) {
-      e->Rate = Money::FromRoubles(30);
-      d.Incomes30.push_back(std::move(e));
-    } else {
-      e->Rate = Money::FromRoubles(13);
-      d.IncomesSpecial.push_back(std::move(e));
-    }
-  }
+  AddTypedIncomes(d, kIncomes, 13);
+
 }
 
 // One file for every case, written once.
@@ -89,42 +71,26 @@ void Bytes(benchmark::State& state) {
 
 // What the machine allows: open, map, add up every byte, unmap.
 void BM_MmapAndSum(benchmark::State& state) {
-  const std::string& path = Fixture().path;
-  for (auto _ : state) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    ::fstat(fd, &st);
-    auto size = static_cast<std::size_t>(st.st_size);
-    void* view = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-    const auto* p = static_cast<const unsigned char*>(view);
-    std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < size; ++i) sum += p[i];
-    benchmark::DoNotOptimize(sum);
-    ::munmap(view, size);
-    ::close(fd);
-  }
+  for (auto _ : state)
+    OverMappedFile(Fixture().path, [](const unsigned char* p, std::size_t size) {
+      std::uint64_t sum = 0;
+      for (std::size_t i = 0; i < size; ++i) sum += p[i];
+      benchmark::DoNotOptimize(sum);
+    });
   Bytes(state);
 }
 
 // Less than loading needs but more than adding bytes: read the file and walk
 // its length-prefixed values, taking in nothing.
 void BM_WalkValues(benchmark::State& state) {
-  const std::string& path = Fixture().path;
-  for (auto _ : state) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    ::fstat(fd, &st);
-    auto size = static_cast<std::size_t>(st.st_size);
-    void* view = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-    const auto* p = static_cast<const unsigned char*>(view);
-    std::size_t values = 0;
-    for (std::size_t pos = 60; pos + 4 <= size; ++values)
-      pos += 4 + static_cast<std::size_t>((p[pos] - '0') * 1000 + (p[pos + 1] - '0') * 100 + (p[pos + 2] - '0') * 10 +
-                                          (p[pos + 3] - '0'));
-    benchmark::DoNotOptimize(values);
-    ::munmap(view, size);
-    ::close(fd);
-  }
+  for (auto _ : state)
+    OverMappedFile(Fixture().path, [](const unsigned char* p, std::size_t size) {
+      std::size_t values = 0;
+      for (std::size_t pos = 60; pos + 4 <= size; ++values)
+        pos += 4 + static_cast<std::size_t>((p[pos] - '0') * 1000 + (p[pos + 1] - '0') * 100 +
+                                            (p[pos + 2] - '0') * 10 + (p[pos + 3] - '0'));
+      benchmark::DoNotOptimize(values);
+    });
   Bytes(state);
 }
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "TempFolder.h"
+#include "BenchSupport.h"
 #include "model/DeclClass.h"
 #include "storage/FileLoader.h"
 
@@ -20,21 +20,8 @@ void Fill(TDeclClass& d, int incomes) {
   d.Person.Info.Surname = "Ivanov";
   d.Person.Info.FirstName = "Ivan";
   d.Person.Address.ForeignAddress = "Berlin, Hauptstrasse 1";
-  for (int i = 0; i < incomes; ++i) {
-    auto e = std::make_unique<TPercent>();
-    e->Code = 1010 + i % 50;
-    e->SourceName = "Source of income number " + std::to_string(i);
-    e->Amount = Money::FromUnits(1234567 + i * 10000LL);
-    e->TaxWithheld = Money::FromUnits(370370 + i);
-    e->TaxableAmount = e->Amount;
-    if (i % 3 == 0) {
-      e->Rate = Money::FromRoubles(30);
-      d.Incomes30.push_back(std::move(e));
-    } else {
-      e->Rate = Money::FromRoubles(10);
-      d.IncomesSpecial.push_back(std::move(e));
-    }
-  }
+  AddTypedIncomes(d, incomes, 10);
+
 }
 
 void BM_SaveToFile(benchmark::State& state) {
