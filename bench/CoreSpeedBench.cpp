@@ -41,7 +41,6 @@ void Fill(TDeclClass& d) {
   d.AdvanceTax = Money::FromRoubles(50);
   d.ExpectedIncome = Money::FromUnits(1500005000);
   AddTypedIncomes(d, kIncomes, 13);
-
 }
 
 // One file for every case, written once.

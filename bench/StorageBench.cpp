@@ -15,13 +15,11 @@
 
 namespace {
 
-// Entries look like typed ones: a code, a name of some length, amounts with kopecks.
 void Fill(TDeclClass& d, int incomes) {
   d.Person.Info.Surname = "Ivanov";
   d.Person.Info.FirstName = "Ivan";
   d.Person.Address.ForeignAddress = "Berlin, Hauptstrasse 1";
   AddTypedIncomes(d, incomes, 10);
-
 }
 
 void BM_SaveToFile(benchmark::State& state) {
