@@ -215,11 +215,7 @@ void TRepForm::PreviewToWindow() {
     // centre when the scale changes, which opens a sheet half way down once
     // the window is maximised.
     connect(QRPreview1, &QPrintPreviewWidget::previewChanged, this, [this] {
-      if (QRPreview1->zoomMode() != QPrintPreviewWidget::FitToWidth) return;
-      if (auto* view = QRPreview1->findChild<QGraphicsView*>()) {
-        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
-        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
-      }
+      if (QRPreview1->zoomMode() == QPrintPreviewWidget::FitToWidth) ScrollToTop(true);
     });
     connect(QRPreview1, &QPrintPreviewWidget::paintRequested, this, &TRepForm::PaintPreview);
     Panel2->layout()->addWidget(QRPreview1);
@@ -263,7 +259,16 @@ void TRepForm::RadioButton2Click() {
 }
 
 void TRepForm::RadioButton3Click() {
-  if (QRPreview1) QRPreview1->setZoomFactor(1.2);
+  if (!QRPreview1) return;
+  QRPreview1->setZoomFactor(1.2);
+  ScrollToTop(false);
+}
+
+void TRepForm::ScrollToTop(bool left) {
+  auto* view = QRPreview1 ? QRPreview1->findChild<QGraphicsView*>() : nullptr;
+  if (!view) return;
+  view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+  if (left) view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
 }
 
 void TRepForm::ButtNextClick() {

@@ -77,6 +77,8 @@ private:
   void PreviewToWindow();
   void PaintPreview(QPrinter* printer);
   void SetZoomTexts();
+  // The sheet's top in view, and its left edge too when asked.
+  void ScrollToTop(bool left);
   // Prints sheets first to last; false when nothing could be printed (said already).
   bool PrintSheets(int first, int last);
   void OfferPdf(const QString& reason);
