@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QHBoxLayout>
@@ -20,7 +20,6 @@
 #include "report/FormPdf.h"
 #include "report/FormPrinter.h"
 #include "report/FormSheets.h"
-#include "report/ReportRender.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
 
