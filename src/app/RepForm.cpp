@@ -92,7 +92,6 @@ TRepForm::TRepForm(QWidget* owner, TDeclClass** declRef, bool langEnglish, const
   setTabOrder(ButtBack, Button2);
   setTabOrder(Button2, ButtPdf);
   setTabOrder(ButtPdf, BitBtn1);
-  for (QPushButton* b : {ButtBack, ButtNext, Button2, ButtPdf, BitBtn1}) b->setAutoDefault(false);
   connect(ButtBack, &QPushButton::clicked, this, [this] { Guarded([this] { ButtBackClick(); }); });
   connect(ButtNext, &QPushButton::clicked, this, [this] { Guarded([this] { ButtNextClick(); }); });
   connect(Button2, &QPushButton::clicked, this, [this] { Guarded([this] { Button2Click(); }); });

@@ -167,7 +167,7 @@ TEST_F(ReportWindow, OpensMaximisedWithTheMainWindowHiddenAndEscapeClosesIt) {
   TScript script;
   TMainForm& w = Example();
   w.show();
-  bool hidden = false, maximised = false, current = false, closed = false;
+  bool hidden = false, maximised = false, current = false, closed = false, paged = false;
   QStringList focused;  // FFocusButton at first, then the focus after Next and after Back
   auto name = [](QWidget* widget) { return widget ? widget->objectName() : QString(); };
   script.OnReport([&](TRepForm& f) {
@@ -175,7 +175,8 @@ TEST_F(ReportWindow, OpensMaximisedWithTheMainWindowHiddenAndEscapeClosesIt) {
     maximised = f.windowState().testFlag(Qt::WindowMaximized);
     current = RepForm == &f;
     focused << name(f.FFocusButton);
-    f.ButtNext->click();
+    QTest::keyClick(f.ButtNext, Qt::Key_Return);  // Enter presses the button with the focus
+    paged = f.FCurrent == 1;
     focused << name(f.focusWidget());
     f.ButtBack->click();
     focused << name(f.focusWidget());
@@ -188,6 +189,7 @@ TEST_F(ReportWindow, OpensMaximisedWithTheMainWindowHiddenAndEscapeClosesIt) {
   EXPECT_TRUE(maximised);
   EXPECT_TRUE(current);
   EXPECT_TRUE(closed);
+  EXPECT_TRUE(paged);
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(RepForm, nullptr);
   EXPECT_EQ(focused, (QStringList{"ButtNext", "ButtNext", "ButtBack"}));
