@@ -1,12 +1,14 @@
-# tavelia_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI | GUIAPP])
+# tavelia_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI | GUIAPP]
+#                  [PROPERTIES <name> <value>...])
 # One GoogleTest program; each of its cases becomes a CTest test. A test that
 # needs a folder of the build gets it as a compile definition: the discovered
 # tests carry one environment variable only (a list would be split apart).
 # GUI tests get a main that starts a QApplication on the offscreen platform,
 # GUIAPP tests (painting and fonts, no widgets) one that starts a QGuiApplication;
-# both are left out when the Qt parts are not built.
+# both are left out when the Qt parts are not built. PROPERTIES go to every
+# discovered test (a fixture it needs, a lock it holds).
 function(tavelia_add_test)
-  cmake_parse_arguments(T "GUI;GUIAPP" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;GUIAPP" "NAME" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if((T_GUI OR T_GUIAPP) AND NOT TAVELIA_GUI)
     return()
   endif()
@@ -22,7 +24,7 @@ function(tavelia_add_test)
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen ${T_PROPERTIES})
 endfunction()
 
 # tavelia_forbid_qt(<target>)

@@ -23,6 +23,7 @@
 #include "app/DeclCopy.h"
 #include "app/ErrorForm.h"
 #include "app/Pictures.h"
+#include "app/RepForm.h"
 #include "app/VersForm.h"
 #include "app/Zast.h"
 #include "calc/DeclCheck.h"
@@ -596,25 +597,77 @@ void TMainForm::FlashButton5Click() {
   Guarded([&] { Export(); });
 }
 
-void TMainForm::NotReady() {
-  dialogs::Message(this, QMessageBox::Information, kTitle,
-                   QStringLiteral("Печатная форма декларации пока не готова."));
-}
-
-void TMainForm::View() { NotReady(); }
-
-void TMainForm::Print() { NotReady(); }
-
-void TMainForm::Check() {
-  Page->StoreToDecl();
-  const TCheckCommandResult result = RunCheckCommand(*Decl, clock_source::Today());
+QString TMainForm::RunCheckWindow(const TDate& today) {
+  const TCheckCommandResult result = RunCheckCommand(*Decl, today);
   TErrForm form(this);
   QStringList lines;
   for (const std::string& line : result.Check.Lines) lines << QString::fromUtf8(line);
   form.SetLines(lines);
   dialogs::RunModal(form);
-  if (result.Overflow) dialogs::Message(this, QMessageBox::Warning, kTitle, QString::fromUtf8(kOverflowMessage));
-  if (form.ChosenLine() > 0) GoToFinding(form.ChosenText());
+  if (result.Overflow) OverflowMessage();
+  return form.ChosenLine() > 0 ? form.ChosenText() : QString();
+}
+
+void TMainForm::OverflowMessage() {
+  dialogs::Message(this, QMessageBox::Warning, kTitle, QString::fromUtf8(kOverflowMessage));
+}
+
+bool TMainForm::PrepareForm(const TDate& today, bool printing) {
+  Page->StoreToDecl();
+  if (NeedsCheck(*Decl, today)) {
+    // The check window computes the totals and tells of an overflow itself.
+    const QString finding = RunCheckWindow(today);
+    if (finding.isEmpty()) return true;
+    // A finding chosen in the window is where the user wants to go instead.
+    GoToFinding(finding);
+    return false;
+  }
+  if (printing) Decl->CheckPassed = true;
+  if (!ComputeTotals(*Decl)) OverflowMessage();
+  return true;
+}
+
+QString TMainForm::PdfName() const {
+  if (FShownFile.isEmpty()) return QString();
+  const QFileInfo file(FShownFile);
+  return file.absoluteDir().filePath(file.completeBaseName() + QStringLiteral(".pdf"));
+}
+
+void TMainForm::View() {
+  const TDate today = clock_source::Today();
+  if (!PrepareForm(today, false)) return;
+  // Whatever the check found, the form is shown, and the main window comes
+  // back however the report window ends.
+  struct TRestore {
+    TMainForm& Window;
+    ~TRestore() {
+      RepForm = nullptr;
+      Window.show();
+    }
+  } restore{*this};
+  hide();
+  TRepForm form(this, &Decl, LangEnglish, today);
+  form.SetPdfName(PdfName());
+  RepForm = &form;
+  dialogs::RunModal(form);
+}
+
+void TMainForm::Print() {
+  const TDate today = clock_source::Today();
+  if (!PrepareForm(today, true) || !Decl->CheckPassed) return;
+  struct TRestore {
+    ~TRestore() { RepForm = nullptr; }
+  } restore;
+  TRepForm form(this, &Decl, LangEnglish, today);
+  form.SetPdfName(PdfName());
+  RepForm = &form;
+  form.PrintAll();
+}
+
+void TMainForm::Check() {
+  Page->StoreToDecl();
+  const QString finding = RunCheckWindow(clock_source::Today());
+  if (!finding.isEmpty()) GoToFinding(finding);
 }
 
 void TMainForm::Export() {

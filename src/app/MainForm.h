@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include "model/Date.h"
+
 class QAction;
 class QMenu;
 class QTimer;
@@ -129,7 +131,16 @@ private:
   void ShowPage(TPageKind kind);
   void SwitchPage(TPageKind kind);
   void GoToFinding(const QString& finding);
-  void NotReady();
+  // The Check command's window over the declaration as it stands (totals
+  // computed, an overflow told); the finding chosen in it, or empty.
+  QString RunCheckWindow(const TDate& today);
+  void OverflowMessage();
+  // What View and Print do before the form: the page stored, the check when
+  // something is missing, the totals. False when the user chose a finding of
+  // the check to go to instead.
+  bool PrepareForm(const TDate& today, bool printing);
+  // The PDF proposed for the form: the declaration's file with ".pdf", or empty.
+  QString PdfName() const;
   std::string CurrentBytes();
 
   std::string FSavedBytes;  // what the declaration saved to when last created, opened or saved

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <span>
@@ -263,6 +264,12 @@ int RunExport(const TCommand& c, const QStringList& files, const QCommandLinePar
 int RunPdf(const TCommand& c, const QStringList& files, const QCommandLineParser& parser) {
   const auto today = TodayOption(c, parser);
   if (!today) return kExitError;
+  // The PDF replaces its file: never the declaration, by whatever name or link.
+  std::error_code ec;
+  if (std::filesystem::equivalent(FileName(files[0]), FileName(files[1]), ec)) {
+    Err(QStringLiteral("%1: это файл самой декларации; бланк PDF записывается в другой файл.").arg(files[1]));
+    return kExitError;
+  }
   TDeclClass decl;
   if (!Load(files[0], decl)) return kExitError;
   const TCheckCommandResult result = RunCheckCommand(decl, *today);

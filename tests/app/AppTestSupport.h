@@ -18,6 +18,7 @@
 
 #include "app/ErrorForm.h"
 #include "app/MainForm.h"
+#include "app/RepForm.h"
 #include "common/Clock.h"
 #include "common/ProgramFiles.h"
 #include "model/Codepage.h"
@@ -34,12 +35,13 @@ inline std::string Cp(const char* utf8) { return codepage::Utf8ToCp1251(utf8).va
 
 inline QString ExamplePath() { return QStringLiteral(TAVELIA_EXAMPLES "/schmidt.nrd"); }
 
-enum class TKind { Box, File, Check, Other };
+enum class TKind { Box, File, Check, Report, Other };
 
 inline TKind KindOf(QDialog& d) {
   if (qobject_cast<QMessageBox*>(&d)) return TKind::Box;
   if (qobject_cast<QFileDialog*>(&d)) return TKind::File;
   if (qobject_cast<TErrForm*>(&d)) return TKind::Check;
+  if (qobject_cast<TRepForm*>(&d)) return TKind::Report;
   return TKind::Other;
 }
 
@@ -51,6 +53,9 @@ struct TSeen {
   QMessageBox::Icon Icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons Buttons;
   bool Save = false;  // file dialogs: a save dialog
+  QString Filter;     // file dialogs: the name filters, and the suffix added to a bare name
+  QString Suffix;
+  QString Proposed;   // file dialogs: the file the dialog starts with selected
 };
 
 // Answers every modal dialog of the program in the order a test expects:
@@ -80,6 +85,17 @@ public:
                         auto& form = static_cast<TErrForm&>(d);
                         act(form);
                         return form.result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+                      }});
+  }
+  // The next report window: shown as running it modally shows it, then this
+  // is done with it; it is closed after unless the test closed it.
+  void OnReport(std::function<void(TRepForm&)> act) {
+    FSteps.push_back({TKind::Report, [act](QDialog& d) {
+                        auto& form = static_cast<TRepForm&>(d);
+                        form.show();
+                        act(form);
+                        if (form.isVisible()) form.reject();
+                        return form.result();
                       }});
   }
   void OnOther(std::function<int(QDialog&)> act) { FSteps.push_back({TKind::Other, std::move(act)}); }
@@ -114,6 +130,9 @@ private:
       seen.Buttons = box->standardButtons();
     } else if (auto* file = qobject_cast<QFileDialog*>(&d)) {
       seen.Save = file->acceptMode() == QFileDialog::AcceptSave;
+      seen.Filter = file->nameFilters().join(QLatin1Char(';'));
+      seen.Suffix = file->defaultSuffix();
+      if (!file->selectedFiles().isEmpty()) seen.Proposed = file->selectedFiles().first();
     } else if (auto* form = qobject_cast<TErrForm*>(&d)) {
       seen.Text = form->Memo1->toPlainText();
     }

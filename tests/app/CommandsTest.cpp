@@ -197,7 +197,7 @@ TEST_F(Commands, MenuItemsDoWhatTheirButtonsDo) {
     TKind Shown;
   } items[] = {
       {"MCheck", &TMainForm::MCheck, TKind::Check},  {"MExport", &TMainForm::MExport, TKind::Check},
-      {"MView", &TMainForm::MView, TKind::Box},      {"MPrint", &TMainForm::MPrint, TKind::Box},
+      {"MView", &TMainForm::MView, TKind::Check},    {"MPrint", &TMainForm::MPrint, TKind::Check},
       {"MOpen", &TMainForm::MOpen, TKind::File},     {"MSave", &TMainForm::MSave, TKind::File},
       {"MHelp", &TMainForm::MHelp, TKind::Box},      {"MAbout", &TMainForm::MAbout, TKind::Other},
   };
@@ -209,18 +209,6 @@ TEST_F(Commands, MenuItemsDoWhatTheirButtonsDo) {
     (w.*item.Item)->trigger();
     ASSERT_FALSE(script.Seen().empty());
     EXPECT_EQ(script.Seen()[0].Kind, item.Shown);
-  }
-}
-
-TEST_F(Commands, ViewAndPrintSayTheFormIsNotReady) {
-  TScript script;
-  TMainForm& w = Make();
-  w.FlashButton7->click();
-  w.FlashButton8->click();
-  ASSERT_EQ(script.Of(TKind::Box).size(), 2u);
-  for (const TSeen& s : script.Of(TKind::Box)) {
-    EXPECT_EQ(s.Title, QStringLiteral("Тавелия"));
-    EXPECT_TRUE(s.Text.contains(QStringLiteral("не готова")));
   }
 }
 

@@ -1,6 +1,7 @@
 // New, Open, Save, Exit and closing; the question before unsaved work is lost.
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include "AppTestSupport.h"
@@ -36,14 +37,17 @@ TEST_F(FileCommands, OpenOfADamagedFileSaysSoAndLeavesAnEmptyDeclaration) {
   }
   TScript script;
   TMainForm& w = Make({CopyOfExample()});
-  TFrBase* before = w.Page;
+  // The page goes with the declaration it showed; a new one shows the empty one.
+  QPointer<TFrBase> before = w.Page;
   script.Choose(bad);
   w.FBOpe->click();
   EXPECT_EQ(script.BoxTexts(),
             QStringList{QStringLiteral("Неправильный формат файла декларации, возможно он поврежден.")});
   EXPECT_EQ(w.Decl->Person.Info.Surname, std::string());
   EXPECT_NE(dynamic_cast<TFrPrsnInf*>(w.Page), nullptr);
-  EXPECT_NE(w.Page, before);
+  EXPECT_TRUE(before.isNull());
+  ASSERT_NE(Find<QLineEdit>(w.Page, "EdFam"), nullptr);
+  EXPECT_EQ(Find<QLineEdit>(w.Page, "EdFam")->text(), QString());
   EXPECT_EQ(w.DocFileName, bad);
   EXPECT_FALSE(w.windowTitle().contains("damaged.nrd"));
   EXPECT_FALSE(w.windowTitle().contains("schmidt.nrd"));

@@ -2,6 +2,8 @@
 // messages and its exit code.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include <QByteArray>
@@ -21,6 +23,8 @@
 
 #include <string>
 #include <vector>
+
+#include "support/Poppler.h"
 
 namespace {
 
@@ -644,19 +648,8 @@ TEST_F(CliTest, ExportIntoAMissingFolderFails) {
 
 // ---- pdf --------------------------------------------------------------------------
 
-// Runs one of poppler's tools on a PDF and gives its output.
-QString Poppler(const QString& tool, const QStringList& args) {
-  QProcess p;
-  p.start(tool, args);
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("(%1 failed)").arg(tool);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString PdfInfo(const QString& pdf, const char* key) {
-  for (const QString& line : Poppler("pdfinfo", {pdf}).split('\n'))
-    if (line.startsWith(QLatin1String(key) + ':')) return line.mid(static_cast<qsizetype>(std::strlen(key)) + 1).trimmed();
-  return QString();
-}
+QString Poppler(const QString& tool, const QStringList& args) { return poppler::Run(tool, args); }
+QString PdfInfo(const QString& pdf, const char* key) { return poppler::Info(pdf, key); }
 
 TEST_F(CliTest, PdfWritesEverySheetPageOneFirst) {
   QJsonObject many = Fixture("complete.json");
@@ -750,6 +743,35 @@ TEST_F(CliTest, PdfThatCannotBeWrittenLeavesTheEarlierOne) {
     EXPECT_EQ(ReadBytes(pdf), earlier);
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"form.pdf"});
   }
+}
+
+TEST_F(CliTest, PdfIntoTheDeclarationItselfIsRefused) {
+  const QString nrd = Build(Fixture("complete.json"));
+  const QByteArray declaration = ReadBytes(nrd);
+  ASSERT_TRUE(QFile::link(nrd, Path("link.nrd")));
+  ASSERT_EQ(::link(QFile::encodeName(nrd).constData(), QFile::encodeName(Path("hard.pdf")).constData()), 0);
+  const struct {
+    const char* Name;
+    QString Output;
+  } cases[] = {
+      {"the same name", nrd},
+      {"another spelling", QFileInfo(nrd).absolutePath() + "/./" + QFileInfo(nrd).fileName()},
+      {"a symbolic link", Path("link.nrd")},
+      {"a hard link", Path("hard.pdf")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRun r = Cli({"pdf", nrd, c.Output, "--today", "15.06.2004"});
+    EXPECT_EQ(r.Code, 2) << r;
+    EXPECT_EQ(r.ErrLines(),
+              QStringList{c.Output + QStringLiteral(": это файл самой декларации; бланк PDF записывается в другой файл.")})
+        << r;
+    EXPECT_EQ(ReadBytes(nrd), declaration);
+    EXPECT_EQ(Cli({"check", nrd, "--today", "15.06.2004"}).Code, 0) << "still a declaration";
+  }
+  // Another file beside it is written as ever.
+  EXPECT_EQ(Cli({"pdf", nrd, Path("decl.pdf"), "--today", "15.06.2004"}).Code, 0);
+  EXPECT_EQ(PdfInfo(Path("decl.pdf"), "Pages"), QStringLiteral("2"));
 }
 
 // ---- usage ------------------------------------------------------------------------

@@ -5,6 +5,9 @@ int main(int argc, char** argv) {
   // Painting and fonts need a QGuiApplication, never a display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Nothing a test prints reaches a printer of the machine: CUPS is asked at a
+  // server that is not there, unless a test names a server of its own.
+  qputenv("CUPS_SERVER", "/nonexistent/tavelia-tests/cups.sock");
   ::testing::InitGoogleTest(&argc, argv);
   QGuiApplication app(argc, argv);
   return RUN_ALL_TESTS();
