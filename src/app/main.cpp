@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "app/Pictures.h"
 #include "app/Startup.h"
+#include "common/StartUp.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
   QIcon icon;
   for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(pictures::AppIcon(size)));
   QApplication::setWindowIcon(icon);
+
+  // A size limit must fail a save with a message, not kill the program, and a
+  // save killed last time must not leave its temporary lying about.
+  start_up::PrepareForSaving(QApplication::arguments());
 
   const std::unique_ptr<TMainForm> window = StartProgram(QApplication::arguments().mid(1));
   return QApplication::exec();
