@@ -94,7 +94,9 @@ void AppendText(std::string& out, const std::string& value) {
   std::size_t b = 0, e = value.size();
   while (b < e && static_cast<unsigned char>(value[b]) <= ' ') ++b;
   while (e > b && static_cast<unsigned char>(value[e - 1]) <= ' ') --e;
-  for (std::size_t i = b; i < e; ++i) out += kTable[static_cast<unsigned char>(value[i])];
+  const std::size_t at = out.size();
+  out.resize(at + (e - b));
+  for (std::size_t i = b; i < e; ++i) out[at + i - b] = kTable[static_cast<unsigned char>(value[i])];
 }
 
 std::string Text(const std::string& value) {
@@ -176,7 +178,54 @@ void TwoDecimals(std::string& text) {
   else if (text.size() - point - 1 == 1) text += "0";
 }
 
-std::vector<std::string> BuildExportLines(const TDeclClass& decl, const TDateTime& now) {
+namespace {
+
+// The lines of the file, one after the other in one text (Windows-1251, each
+// line ended by CR LF), as they are made: a file of 65 535 incomes has twice
+// as many lines.
+class TExportText {
+public:
+  explicit TExportText(std::size_t expected) { text_.reserve(expected); }
+
+  // The line being made is appended to Line(); Add ends it.
+  std::string& Line() { return text_; }
+  void Add() {
+    // A line break inside a value (only a crafted declaration file has one)
+    // would split its line and could smuggle in keys of its own.
+    for (std::size_t i = start_; i < text_.size(); ++i)
+      if (static_cast<unsigned char>(text_[i]) < ' ') text_[i] = ' ';
+    // The report's own lines: from "ПризФОтч:1" on, block ends left out.
+    if (counting_ && text_.compare(start_, std::string::npos, kBlockEnd) != 0) ++counted_;
+    text_ += "\r\n";
+    start_ = text_.size();
+  }
+  void Add(std::string_view line) {
+    text_ += line;
+    Add();
+  }
+  void StartCounting() { counting_ = true; }
+  // The line that gets the count: it is written once everything is counted.
+  void AddCountLine(const std::string& key) {
+    Add(key);
+    countAt_ = text_.size() - 2;
+  }
+  // The whole text, the count in place; neither the document end nor the
+  // file end counts.
+  std::string Finish() {
+    text_.insert(countAt_, std::to_string(counted_ - 2));
+    return std::move(text_);
+  }
+
+private:
+  std::string text_;
+  std::size_t start_ = 0;
+  bool counting_ = false;
+  long counted_ = 0;
+  std::size_t countAt_ = 0;
+};
+
+// The whole file's text in Windows-1251. Uses the stored totals.
+std::string ExportText(const TDeclClass& decl, const TDateTime& now) {
   const TKeys& k = Keys();
   const TPerson& p = decl.Person;
   const std::string inn12 = Inn12(p.Info);
@@ -184,8 +233,12 @@ std::vector<std::string> BuildExportLines(const TDeclClass& decl, const TDateTim
   const std::string workPhone = Phone(p.WorkPhone);
   const bool noInn = codepage::Trim(p.Info.INN).empty();
 
-  std::vector<std::string> lines;
-  auto add = [&](std::string line) { lines.push_back(std::move(line)); };
+  // About a line and a block end of some 70 bytes for each income.
+  std::size_t expected = 4096;
+  for (const TIncomeList* list : {&decl.Incomes30, &decl.IncomesSpecial})
+    for (const auto& income : *list) expected += income->SourceName.size() + 80;
+  TExportText out(expected);
+  auto add = [&](const std::string& line) { out.Add(line); };
 
   add(k.IdFile + inn12 + kStars + "2003" + TwoDigits(now.Date.Month) + TwoDigits(now.Date.Day) +
       TwoDigits(now.Hour) + TwoDigits(now.Minute) + TwoDigits(now.Second));
@@ -210,8 +263,9 @@ std::vector<std::string> BuildExportLines(const TDeclClass& decl, const TDateTim
   add(kBlockEnd);
   add(k.Name + name);
   add(k.Inn + p.Info.INN);
-  add(k.WorkPhone + workPhone);
-  if (codepage::Trim(lines.back()) == k.WorkPhone) add(k.HomePhone + Phone(p.HomePhone));
+  const std::string workPhoneLine = k.WorkPhone + workPhone;
+  add(workPhoneLine);
+  if (codepage::Trim(workPhoneLine) == k.WorkPhone) add(k.HomePhone + Phone(p.HomePhone));
   if (noInn) {
     const TPersonAddress& a = p.Address;
     add(k.BirthDate + p.Info.BirthDate);
@@ -227,7 +281,7 @@ std::vector<std::string> BuildExportLines(const TDeclClass& decl, const TDateTim
   }
   add(kBlockEnd);
 
-  const std::size_t reportStart = lines.size();
+  out.StartCounting();
   add(k.FormSign);
   add(k.Knd);
   add(k.FormName);
@@ -238,13 +292,12 @@ std::vector<std::string> BuildExportLines(const TDeclClass& decl, const TDateTim
   add(k.PeriodEnd);
   add(k.Units);
   add(k.Variant);
-  add(k.LineCount + "444");
+  out.AddCountLine(k.LineCount);
   add(kBlockEnd);
 
-  // Each income line is made in one piece: there may be tens of thousands.
-  auto incomeLine = [](const std::string& key, const TPercent& income, bool withRate) {
-    std::string line;
-    line.reserve(key.size() + income.SourceName.size() + 80);
+  // Each income line is made in place: there may be tens of thousands.
+  auto incomeLine = [&](const std::string& key, const TPercent& income, bool withRate) {
+    std::string& line = out.Line();
     line += key;
     AppendText(line, income.SourceName);
     line += ',';
@@ -257,22 +310,16 @@ std::vector<std::string> BuildExportLines(const TDeclClass& decl, const TDateTim
       line += ',';
     }
     AppendPlain(line, income.TaxWithheld);
-    return line;
+    out.Add();
+    out.Add(kBlockEnd);
   };
-  lines.reserve(lines.size() + 2 * (decl.Incomes30.size() + decl.IncomesSpecial.size()) + 16);
-  for (const auto& income : decl.Incomes30) {
-    add(incomeLine(k.Income30, *income, false));
-    add(kBlockEnd);
-  }
+  for (const auto& income : decl.Incomes30) incomeLine(k.Income30, *income, false);
   if (!decl.Incomes30.empty()) {
     const TIncome30Totals totals = Income30Totals(decl);
     add(k.Total30 + Sum2(totals.AmountSum) + "," + Plain(totals.TaxWithheldSum));
     add(kBlockEnd);
   }
-  for (const auto& income : decl.IncomesSpecial) {
-    add(incomeLine(k.IncomeSpecial, *income, true));
-    add(kBlockEnd);
-  }
+  for (const auto& income : decl.IncomesSpecial) incomeLine(k.IncomeSpecial, *income, true);
   if (Plain(decl.AdvanceTax) != "0") add(k.Advance + Plain(decl.AdvanceTax));
   add(k.TaxDue + Plain(decl.TaxTotal));
   add(k.TaxPaid + Plain(decl.TaxPaidTotal));
@@ -282,23 +329,18 @@ std::vector<std::string> BuildExportLines(const TDeclClass& decl, const TDateTim
   add(kBlockEnd);
   add(kDocMark);
   add(kFileEnd);
+  return out.Finish();
+}
 
-  // A line break inside a value (only a crafted declaration file has one)
-  // would split its line and could smuggle in keys of its own.
-  for (std::string& line : lines)
-    for (char& c : line)
-      if (static_cast<unsigned char>(c) < ' ') c = ' ';
+}  // namespace
 
-  // The report's own lines: from "ПризФОтч:1" on, block ends left out, and
-  // neither the document end nor the file end.
-  long count = -2;
-  for (std::size_t i = reportStart; i < lines.size(); ++i)
-    if (lines[i] != kBlockEnd) ++count;
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-    if (it->compare(0, k.LineCount.size(), k.LineCount) == 0) {
-      *it = k.LineCount + std::to_string(count);
-      break;
-    }
+std::vector<std::string> BuildExportLines(const TDeclClass& decl, const TDateTime& now) {
+  const std::string text = ExportText(decl, now);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find("\r\n", at);
+    lines.emplace_back(text, at, end - at);
+    at = end + 2;
   }
   return lines;
 }
@@ -313,17 +355,9 @@ std::string ExportFileName(const TDeclClass& decl) {
 }
 
 std::string WriteExportFile(const TDeclClass& decl, const std::string& folder, const TDateTime& now) {
-  const std::vector<std::string> lines = BuildExportLines(decl, now);
-  std::size_t size = 0;
-  for (const std::string& line : lines) size += line.size() + 2;
-  std::string text;
-  text.reserve(size);
-  for (const std::string& line : lines) {
-    text += line;
-    text += "\r\n";
-  }
   // Line ends are the same bytes in both code pages.
-  const std::string bytes = codepage::Cp1251ToCp866(text);
+  std::string bytes = ExportText(decl, now);
+  codepage::Cp1251ToCp866InPlace(bytes);
   std::string path = ExportFileName(decl);
   if (!folder.empty()) path = (folder.back() == '/' ? folder : folder + "/") + path;
   try {

@@ -75,11 +75,19 @@ Ext Mul(Ext a, Ext b) {
   return Round(a.neg != b.neg, static_cast<UInt128>(a.mant) * b.mant, a.exp + b.exp, false);
 }
 
-// Division by a small positive integer (the divisors of the computation are 10, 100, 10000).
-Ext Div(Ext a, std::uint32_t d) {
+// Division by a small positive integer (the divisors of the computation are
+// 10, 100, 10000): the mantissa times 2^64 over d, by long division in 32-bit
+// digits, so that every step divides 64 bits by a constant.
+template <std::uint32_t d>
+Ext Div(Ext a) {
   if (a.mant == 0) return Ext{};
-  UInt128 num = static_cast<UInt128>(a.mant) << 64;
-  return Round(a.neg, num / d, a.exp - 64, num % d != 0);
+  const std::uint64_t high = a.mant / d;
+  const std::uint64_t r0 = a.mant % d;
+  const std::uint64_t x1 = r0 << 32;  // r0 < d < 2^32: no bit is lost
+  const std::uint64_t x2 = (x1 % d) << 32;
+  const std::uint64_t low = (x1 / d) << 32 | x2 / d;
+  const UInt128 quotient = static_cast<UInt128>(high) << 64 | low;
+  return Round(a.neg, quotient, a.exp - 64, x2 % d != 0);
 }
 
 Ext Add(Ext a, Ext b) {
@@ -153,14 +161,27 @@ double ToDouble(Ext x) {
 }
 
 // The extended value nearest to 0.3.
-const Ext kPoint3 = Div(FromInt(3), 10);
+const Ext kPoint3 = Div<10>(FromInt(3));
 
 IntResult TaxAt30Units(Int128 taxableSum) { return ToInt(Mul(FromInt(taxableSum), kPoint3)); }
 
-IntResult AddTaxAtRateUnits(std::int64_t tax, std::int64_t taxable, std::int64_t rate) {
-  Ext part = Mul(FromInt(taxable), Div(FromInt(rate), 100));
+// rate / 100; entries mostly share a few rates, so a loop keeps the last one.
+struct RateFraction {
+  std::int64_t rate = 0;
+  Ext fraction{};  // of rate 0
+  const Ext& Of(std::int64_t r) {
+    if (r != rate) {
+      fraction = Div<100>(FromInt(r));
+      rate = r;
+    }
+    return fraction;
+  }
+};
+
+IntResult AddTaxAtRateUnits(std::int64_t tax, std::int64_t taxable, const Ext& rateFraction) {
+  Ext part = Mul(FromInt(taxable), rateFraction);
   Ext sum = Add(part, Mul(FromInt(tax), FromInt(10000)));
-  return ToInt(Div(sum, 10000));
+  return ToInt(Div<10000>(sum));
 }
 
 std::int64_t Saturate(Int128 v, bool& saturated) {
@@ -216,10 +237,10 @@ std::int64_t RoundRub(Money amount) { return RoundRub(RoublesAsDouble(amount)); 
 Money TaxAt30(Int128 taxableSum) { return Money::FromUnits(TaxAt30Units(taxableSum).value); }
 
 Money AddTaxAtRate(Money tax, Money taxable, Money rate) {
-  return Money::FromUnits(AddTaxAtRateUnits(tax.Units(), taxable.Units(), rate.Units()).value);
+  return Money::FromUnits(AddTaxAtRateUnits(tax.Units(), taxable.Units(), RateFraction().Of(rate.Units())).value);
 }
 
-double RoublesAsDouble(Money amount) { return ToDouble(Div(FromInt(amount.Units()), 10000)); }
+double RoublesAsDouble(Money amount) { return ToDouble(Div<10000>(FromInt(amount.Units()))); }
 
 std::int32_t SheetCountFor(std::int64_t incomes30, std::int64_t incomesSpecial) {
   std::int64_t a = incomes30 > 0 ? incomes30 / 2 + incomes30 % 2 : 0;
@@ -238,10 +259,11 @@ bool ComputeTotals(TDeclClass& decl) {
 
   IntResult tax = TaxAt30Units(s30.taxable);
   saturated |= tax.saturated;
+  RateFraction rate;
   for (const auto& e : decl.IncomesSpecial) {
     // Each income's tax is added and rounded to the unit in turn, so halves of
     // several incomes add up before the rounding to roubles.
-    IntResult next = AddTaxAtRateUnits(tax.value, e->TaxableAmount.Units(), e->Rate.Units());
+    IntResult next = AddTaxAtRateUnits(tax.value, e->TaxableAmount.Units(), rate.Of(e->Rate.Units()));
     saturated |= next.saturated;
     tax.value = next.value;
     withheld += e->TaxWithheld.Units();
@@ -276,7 +298,7 @@ TFormFigures FormFigures(const TDeclClass& decl) {
   f.Item4_3 = RoundRub(decl.TaxToRefund);
   f.Item4_4 = RoundRub(decl.TaxToPay);
   f.Item5_1 = decl.ExpectedIncome;
-  Ext advance = Div(Div(Mul(FromInt(decl.ExpectedIncome.Units()), FromInt(3)), 10), 10000);
+  Ext advance = Div<10000>(Div<10>(Mul(FromInt(decl.ExpectedIncome.Units()), FromInt(3))));
   f.Item5_2 = RoundRub(ToDouble(advance));
   return f;
 }

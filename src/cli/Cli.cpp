@@ -1,5 +1,7 @@
 #include "cli/Cli.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -21,10 +23,10 @@
 #include "calc/ExportFile.h"
 #include "calc/MyRound1.h"
 #include "cli/DeclJson.h"
+#include "cli/LargeHeap.h"
 #include "model/Date.h"
 #include "model/DeclClass.h"
 #include "model/Money.h"
-#include "report/FormPdf.h"
 #include "storage/LoadDeclaration.h"
 
 namespace cli {
@@ -135,7 +137,10 @@ int UsageError(const QString& message, const QString& usage) {
 
 // Loads the declaration and reports a failure as the main window's Open does.
 bool Load(const QString& path, TDeclClass& decl) {
-  const TLoadResult result = LoadDeclaration(decl, text1251::FileName(path));
+  const std::string name = text1251::FileName(path);
+  if (struct stat st; ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    PrepareHeapFor(static_cast<std::uint64_t>(st.st_size));
+  const TLoadResult result = LoadDeclaration(decl, name);
   if (result.Ok()) return true;
   if (result.Failure == TLoadFailure::NotFound)
     Err(QStringLiteral("Файл декларации не найден: %1").arg(path));
@@ -163,7 +168,17 @@ int RunDump(const TCommand&, const QStringList& files, const QCommandLineParser&
   return kExitDone;
 }
 
+// The output replaces its file: never the input, by whatever name or link.
+// Reports it and says so.
+bool OutputIsInput(const QStringList& files, const QString& why) {
+  std::error_code ec;
+  if (!std::filesystem::equivalent(FileName(files[0]), FileName(files[1]), ec)) return false;
+  Err(QStringLiteral("%1: %2").arg(files[1], why));
+  return true;
+}
+
 int RunBuild(const TCommand&, const QStringList& files, const QCommandLineParser&) {
+  if (OutputIsInput(files, QStringLiteral("это файл описания в JSON; декларация записывается в другой файл."))) return kExitError;
   const QFileInfo info(files[0]);
   QFile input(files[0]);
   if (!info.exists()) {
@@ -260,16 +275,14 @@ int RunExport(const TCommand& c, const QStringList& files, const QCommandLinePar
   return kExitDone;
 }
 
+pdf_module::TWriteFormPdf formPdfWriter = nullptr;
+QString formPdfMissing;
+
 // The Print command without a printer: every sheet of the form into one PDF.
 int RunPdf(const TCommand& c, const QStringList& files, const QCommandLineParser& parser) {
   const auto today = TodayOption(c, parser);
   if (!today) return kExitError;
-  // The PDF replaces its file: never the declaration, by whatever name or link.
-  std::error_code ec;
-  if (std::filesystem::equivalent(FileName(files[0]), FileName(files[1]), ec)) {
-    Err(QStringLiteral("%1: это файл самой декларации; бланк PDF записывается в другой файл.").arg(files[1]));
-    return kExitError;
-  }
+  if (OutputIsInput(files, QStringLiteral("это файл самой декларации; бланк PDF записывается в другой файл."))) return kExitError;
   TDeclClass decl;
   if (!Load(files[0], decl)) return kExitError;
   const TCheckCommandResult result = RunCheckCommand(decl, *today);
@@ -277,8 +290,12 @@ int RunPdf(const TCommand& c, const QStringList& files, const QCommandLineParser
     PrintCheck(Err, result);
     return kExitFailed;
   }
+  if (!formPdfWriter) {
+    Err(formPdfMissing);
+    return kExitError;
+  }
   // A failed write reaches Run, which reports it and exits with 2.
-  WriteFormPdf(decl, *today, FileName(files[1]));
+  formPdfWriter(decl, *today, FileName(files[1]));
   return kExitDone;
 }
 
@@ -330,6 +347,11 @@ int Dispatch(const QStringList& args) {
 }
 
 }  // namespace
+
+void SetFormPdfWriter(pdf_module::TWriteFormPdf writer, const QString& missing) {
+  formPdfWriter = writer;
+  formPdfMissing = missing;
+}
 
 int Run(const QStringList& args) {
   int code;

@@ -1,5 +1,8 @@
 #pragma once
+#include <QString>
 #include <QStringList>
+
+#include "cli/PdfModule.h"
 
 namespace cli {
 
@@ -14,5 +17,9 @@ enum ExitCode : int {
 // program first). Writes its output to standard output and its messages to
 // standard error, both UTF-8.
 int Run(const QStringList& args);
+
+// What `pdf` writes the form with: the module's WriteFormPdf, once main has
+// loaded it. Without one, `pdf` fails with the reason given here.
+void SetFormPdfWriter(pdf_module::TWriteFormPdf writer, const QString& missing = {});
 
 }  // namespace cli

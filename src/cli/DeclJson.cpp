@@ -1,6 +1,9 @@
 #include "cli/DeclJson.h"
 
 #include <algorithm>
+#include <charconv>
+#include <memory>
+#include <stdexcept>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -405,92 +408,133 @@ void FromJsonText(const QByteArray& text, TDeclClass& decl) {
 namespace {
 
 // Writes the declaration as QJsonDocument's indented form would, without
-// building the document: keys in order, four blanks a level.
+// building the document: keys in order, four blanks a level. The text is
+// made in a buffer of its own and handed on a piece at a time.
 class TJsonWriter {
 public:
-  explicit TJsonWriter(const std::function<void(std::string_view)>& sink) : sink_(sink) { out_.reserve(kChunk + 4096); }
-  ~TJsonWriter() = default;
+  explicit TJsonWriter(const std::function<void(std::string_view)>& sink) : sink_(sink), buffer_(new char[kSize]) {
+    at_ = buffer_.get();
+  }
 
   void Finish() {
-    out_ += '\n';
+    Room(1);
+    *at_++ = '\n';
     Flush();
   }
   void Open(char bracket) {
-    out_ += bracket;
+    Room(1);
+    *at_++ = bracket;
     ++depth_;
     first_ = true;
   }
   void Close(char bracket) {
     --depth_;
-    out_ += '\n';
+    Room(2 + kMaxIndent);
+    *at_++ = '\n';
     Indent();
-    out_ += bracket;
+    *at_++ = bracket;
     first_ = false;
-    if (out_.size() >= kChunk) Flush();
   }
   // The start of the next member ("key": ) or element.
   void Key(const char* key) {
+    const std::size_t n = std::strlen(key);
+    Room(kNext + n + 4);
     Next();
-    out_ += '"';
-    out_ += key;
-    out_ += "\": ";
+    *at_++ = '"';
+    std::memcpy(at_, key, n);
+    at_ += n;
+    std::memcpy(at_, "\": ", 3);
+    at_ += 3;
   }
-  void Element() { Next(); }
+  void Element() {
+    Room(kNext);
+    Next();
+  }
   void Text(const std::string& cp1251) {
-    out_ += '"';
+    Room(1);
+    *at_++ = '"';
+    // A piece at a time: each byte becomes at most six ("\u00XX").
+    for (std::size_t from = 0; from < cp1251.size(); from += kPiece) {
+      const std::string_view piece = std::string_view(cp1251).substr(from, kPiece);
+      Room(6 * piece.size());
+      at_ = Escaped(piece, at_);
+    }
+    Room(1);
+    *at_++ = '"';
+  }
+  void Amount(Money m) {
+    Room(2 + Money::kMaxTextSize);
+    *at_++ = '"';
+    at_ += m.ToChars(at_);
+    *at_++ = '"';
+  }
+  void Number(std::int64_t v) {
+    Room(20);
+    at_ = std::to_chars(at_, at_ + 20, v).ptr;
+  }
+
+private:
+  // Handed on when this much is made; room for the longest piece beyond it.
+  static constexpr std::size_t kChunk = 64 * 1024;
+  static constexpr std::size_t kPiece = 4096;
+  static constexpr std::size_t kSize = kChunk + 6 * kPiece + 64;
+  static constexpr int kMaxIndent = 16;  // four levels deep at most
+  static constexpr std::size_t kNext = 2 + kMaxIndent;
+
+  // Makes sure of n bytes (at most a piece's worth).
+  void Room(std::size_t n) {
+    if (static_cast<std::size_t>(at_ - buffer_.get()) + n > kChunk) Flush();
+  }
+  static char* Escaped(std::string_view cp1251, char* out) {
     for (char c : cp1251) {
       const auto u = static_cast<unsigned char>(c);
       if (u >= 0x80) {
-        out_ += codepage::Utf8Of(u);
-        continue;
-      }
-      if (u >= 0x20 && c != '"' && c != '\\') {
-        out_ += c;
-        continue;
-      }
-      out_ += '\\';
-      switch (c) {
-        case '"': out_ += '"'; break;
-        case '\\': out_ += '\\'; break;
-        case '\b': out_ += 'b'; break;
-        case '\f': out_ += 'f'; break;
-        case '\n': out_ += 'n'; break;
-        case '\r': out_ += 'r'; break;
-        case '\t': out_ += 't'; break;
-        default: {
-          static constexpr char kHex[] = "0123456789abcdef";
-          out_ += "u00";
-          out_ += kHex[u >> 4];
-          out_ += kHex[u & 15];
+        const std::string_view utf8 = codepage::Utf8Of(u);
+        std::memcpy(out, utf8.data(), utf8.size());
+        out += utf8.size();
+      } else if (u >= 0x20 && c != '"' && c != '\\') {
+        *out++ = c;
+      } else {
+        *out++ = '\\';
+        switch (c) {
+          case '"': *out++ = '"'; break;
+          case '\\': *out++ = '\\'; break;
+          case '\b': *out++ = 'b'; break;
+          case '\f': *out++ = 'f'; break;
+          case '\n': *out++ = 'n'; break;
+          case '\r': *out++ = 'r'; break;
+          case '\t': *out++ = 't'; break;
+          default: {
+            static constexpr char kHex[] = "0123456789abcdef";
+            std::memcpy(out, "u00", 3);
+            out[3] = kHex[u >> 4];
+            out[4] = kHex[u & 15];
+            out += 5;
+          }
         }
       }
     }
-    out_ += '"';
+    return out;
   }
-  void Amount(Money m) {
-    char buf[Money::kMaxTextSize];
-    out_ += '"';
-    out_.append(buf, m.ToChars(buf));
-    out_ += '"';
-  }
-  void Number(std::int64_t v) { out_ += std::to_string(v); }
-
-private:
-  static constexpr std::size_t kChunk = 64 * 1024;
   void Next() {
-    if (!first_) out_ += ',';
-    out_ += '\n';
+    if (!first_) *at_++ = ',';
+    *at_++ = '\n';
     Indent();
     first_ = false;
   }
-  void Indent() { out_.append(static_cast<std::size_t>(depth_) * 4, ' '); }
+  void Indent() {
+    const auto n = static_cast<std::size_t>(std::min(depth_, kMaxIndent / 4)) * 4;
+    std::memset(at_, ' ', n);
+    at_ += n;
+  }
   void Flush() {
-    sink_(out_);
-    out_.clear();
+    sink_(std::string_view(buffer_.get(), static_cast<std::size_t>(at_ - buffer_.get())));
+    at_ = buffer_.get();
   }
 
   const std::function<void(std::string_view)>& sink_;
-  std::string out_;
+  std::unique_ptr<char[]> buffer_;
+  char* at_;
   int depth_ = 0;
   bool first_ = true;
 };

@@ -110,10 +110,14 @@ bool IsCp1251Representable(char32_t cp) {
 }
 
 std::string Cp1251ToCp866(std::string_view cp1251) {
-  const Tables& t = tables();
-  std::string out(cp1251.size(), '\0');
-  for (std::size_t i = 0; i < cp1251.size(); ++i) out[i] = t.to866[static_cast<unsigned char>(cp1251[i])];
+  std::string out(cp1251);
+  Cp1251ToCp866InPlace(out);
   return out;
+}
+
+void Cp1251ToCp866InPlace(std::string& text) {
+  const Tables& t = tables();
+  for (char& c : text) c = t.to866[static_cast<unsigned char>(c)];
 }
 
 std::string UpperCase1251(std::string_view cp1251) {

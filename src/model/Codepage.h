@@ -24,6 +24,8 @@ bool IsCp1251Representable(char32_t codePoint);
 // becomes its nearest plain character (« » „ “ ” to ", – — to -, … to .),
 // and "?" only where there is none.
 std::string Cp1251ToCp866(std::string_view cp1251);
+// The same, in place.
+void Cp1251ToCp866InPlace(std::string& text);
 
 // Upper case of a 1251 text: Latin and Cyrillic letters, "ё" to "Ё" included.
 std::string UpperCase1251(std::string_view cp1251);

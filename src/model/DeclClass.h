@@ -61,9 +61,13 @@ public:
   void LoadFromStorage(mTDocumentStorage& storage);
 };
 
-// One income from one source.
+// One income from one source. A declaration may hold 65 535 of them, made
+// and freed together: they come from a pool of their own (DeclClass.cpp).
 class TPercent {
 public:
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+
   std::int32_t Code = 0;
   Money TaxWithheld;
   Money Amount;

@@ -1,6 +1,8 @@
 #include "model/Money.h"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -32,50 +34,13 @@ Int128 RoundHalfEvenDiv(Int128 num, Int128 den) {
 
 Money Money::FromRoubles(std::int64_t roubles) { return Checked(static_cast<Int128>(roubles) * kScale); }
 
-namespace {
-
-// The form every stored amount has: an optional "-", one to fourteen digits,
-// and optionally "." with one to four digits. Such a text is exact in 64 bits;
-// anything else goes the general way.
-bool ParsePlain(std::string_view text, std::int64_t& units) {
-  const char* p = text.data();
-  const char* end = p + text.size();
-  bool negative = p != end && *p == '-';
-  if (negative) ++p;
-  std::uint64_t whole = 0;
-  const char* digits = p;
-  while (p != end && static_cast<unsigned>(*p - '0') < 10) whole = whole * 10 + static_cast<unsigned>(*p++ - '0');
-  const std::ptrdiff_t n = p - digits;
-  if (n == 0 || n > 14) return false;
-  std::uint64_t frac = 0;
-  int fracDigits = 0;
-  if (p != end) {
-    if (*p++ != '.') return false;
-    while (p != end && static_cast<unsigned>(*p - '0') < 10 && fracDigits < 4) {
-      frac = frac * 10 + static_cast<unsigned>(*p++ - '0');
-      ++fracDigits;
-    }
-    if (p != end || fracDigits == 0) return false;
-    for (int k = fracDigits; k < 4; ++k) frac *= 10;
-  }
-  const auto v = static_cast<std::int64_t>(whole * 10000 + frac);
-  units = negative ? -v : v;
-  return true;
-}
-
-}  // namespace
-
 std::optional<Money> Money::Parse(std::string_view text) {
   Money m;
   if (Parse(text, m)) return m;
   return std::nullopt;
 }
 
-bool Money::Parse(std::string_view text, Money& out) {
-  if (std::int64_t units; ParsePlain(text, units)) {
-    out.units_ = units;
-    return true;
-  }
+bool Money::ParseGeneral(std::string_view text, Money& out) {
   std::size_t b = 0, e = text.size();
   while (b < e && IsBlank(text[b])) ++b;
   while (e > b && IsBlank(text[e - 1])) --e;
@@ -118,11 +83,38 @@ Money Money::FromText(std::string_view text) {
 
 namespace {
 
+// Number of decimal digits of v (1 for 0), without a loop.
 std::size_t DecimalDigits(std::uint64_t v) {
-  std::size_t n = 1;
-  for (; v >= 10000; v /= 10000) n += 4;
-  return n + (v >= 10) + (v >= 100) + (v >= 1000);
+  static constexpr std::uint64_t kPow10[] = {1ull,
+                                             10ull,
+                                             100ull,
+                                             1000ull,
+                                             10000ull,
+                                             100000ull,
+                                             1000000ull,
+                                             10000000ull,
+                                             100000000ull,
+                                             1000000000ull,
+                                             10000000000ull,
+                                             100000000000ull,
+                                             1000000000000ull,
+                                             10000000000000ull,
+                                             100000000000000ull,
+                                             1000000000000000ull,
+                                             10000000000000000ull,
+                                             100000000000000000ull,
+                                             1000000000000000000ull,
+                                             10000000000000000000ull};
+  v |= 1;  // same digits, and 0 counts as one
+  // log10(2) is about 1233 / 4096: a guess that is right or one short.
+  const auto guess = static_cast<std::size_t>((std::bit_width(v) * 1233) >> 12);
+  return guess + (v >= kPow10[guess]);
 }
+
+constexpr const char* kPairs = Money::kDigitPairs;
+
+// The digits of the fraction's 1/10000 units without trailing zeros (1 … 4 of them).
+std::size_t FractionDigits(unsigned frac) { return frac % 1000 == 0 ? 1 : frac % 100 == 0 ? 2 : frac % 10 == 0 ? 3 : 4; }
 
 }  // namespace
 
@@ -132,17 +124,24 @@ std::size_t Money::ToChars(char* out) const {
   const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(units_) : static_cast<std::uint64_t>(units_);
   char* p = out;
   if (negative) *p++ = '-';
-  p = std::to_chars(p, out + kMaxTextSize, mag / kScale).ptr;
-  auto frac = static_cast<unsigned>(mag % kScale);
+  std::uint64_t whole = mag / kScale;
+  const auto frac = static_cast<unsigned>(mag % kScale);
+  // The integer digits from the last one back, two at a time.
+  const std::size_t digits = DecimalDigits(whole);
+  char* d = p + digits;
+  for (; whole >= 100; whole /= 100) {
+    d -= 2;
+    std::memcpy(d, kPairs + whole % 100 * 2, 2);
+  }
+  if (whole >= 10) std::memcpy(d - 2, kPairs + whole * 2, 2);
+  else d[-1] = static_cast<char>('0' + whole);
+  p += digits;
   if (frac != 0) {
     // Four digits, zero-filled, without the trailing zeros.
     p[0] = '.';
-    p[1] = static_cast<char>('0' + frac / 1000);
-    p[2] = static_cast<char>('0' + frac / 100 % 10);
-    p[3] = static_cast<char>('0' + frac / 10 % 10);
-    p[4] = static_cast<char>('0' + frac % 10);
-    p += 5;
-    while (p[-1] == '0') --p;
+    std::memcpy(p + 1, kPairs + frac / 100 * 2, 2);
+    std::memcpy(p + 3, kPairs + frac % 100 * 2, 2);
+    p += 1 + FractionDigits(frac);
   }
   return static_cast<std::size_t>(p - out);
 }
@@ -152,7 +151,7 @@ std::size_t Money::TextSize() const {
   const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(units_) : static_cast<std::uint64_t>(units_);
   std::size_t size = (negative ? 1 : 0) + DecimalDigits(mag / kScale);
   const auto frac = static_cast<unsigned>(mag % kScale);
-  if (frac != 0) size += frac % 1000 == 0 ? 2 : frac % 100 == 0 ? 3 : frac % 10 == 0 ? 4 : 5;
+  if (frac != 0) size += 1 + FractionDigits(frac);
   return size;
 }
 

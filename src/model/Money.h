@@ -31,7 +31,7 @@ public:
   // text is not such a number or the amount does not fit.
   static std::optional<Money> Parse(std::string_view text);
   // The same, into out; false (out unchanged) when it is not such a number.
-  static bool Parse(std::string_view text, Money& out);
+  static bool Parse(std::string_view text, Money& out) { return ParsePlain(text, out) || ParseGeneral(text, out); }
   // As Parse, but throws EConvertError naming the text.
   static Money FromText(std::string_view text);
 
@@ -41,6 +41,11 @@ public:
   // The same text into out, which has room for kMaxTextSize bytes; returns its length.
   static constexpr std::size_t kMaxTextSize = 21;  // "-922337203685477.5808"
   std::size_t ToChars(char* out) const;
+  // "00", "01" … "99": the two digits of a number below 100 at twice its place.
+  static constexpr char kDigitPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   // Length of ToString() without building it.
   std::size_t TextSize() const;
 
@@ -58,6 +63,36 @@ public:
   constexpr auto operator<=>(const Money&) const = default;
 
 private:
+  // The form every stored amount has: an optional "-", one to fourteen
+  // digits, and optionally "." with one to four digits. Such a text is exact
+  // in 64 bits; anything else goes the general way.
+  static bool ParsePlain(std::string_view text, Money& out) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t whole = 0;
+    const char* digits = p;
+    for (unsigned d; p != end && (d = static_cast<unsigned>(*p - '0')) < 10; ++p) whole = whole * 10 + d;
+    const std::ptrdiff_t n = p - digits;
+    if (n == 0 || n > 14) return false;
+    std::uint64_t frac = 0;
+    if (p != end) {
+      if (*p++ != '.') return false;
+      const std::ptrdiff_t fracDigits = end - p;
+      if (fracDigits < 1 || fracDigits > 4) return false;
+      for (unsigned d; p != end; ++p) {
+        if ((d = static_cast<unsigned>(*p - '0')) >= 10) return false;
+        frac = frac * 10 + d;
+      }
+      for (std::ptrdiff_t k = fracDigits; k < 4; ++k) frac *= 10;
+    }
+    const auto v = static_cast<std::int64_t>(whole * kScale + frac);
+    out.units_ = negative ? -v : v;
+    return true;
+  }
+  static bool ParseGeneral(std::string_view text, Money& out);
+
   std::int64_t units_ = 0;
 };
 

@@ -18,7 +18,9 @@
 #include "storage/DeclFile.h"
 #include "storage/DocumentStorage.h"
 #include "storage/FileLoader.h"
+#include "storage/SequentialReader.h"
 #include "storage/StorageErrors.h"
+#include "storage/ValueRules.h"
 
 namespace {
 
@@ -26,6 +28,9 @@ constexpr const char* kStorageName = "TV_2003";
 constexpr const char* kSharedPersonStorageName = "DeclVek";
 constexpr std::uint64_t kHeaderSize = mTDocumentStorage::kHeaderSize;
 constexpr std::size_t kMaxEntries = 0xFFFF;  // the entry count is a word
+
+bool inFileOrderAllowed = true;
+std::uint64_t inFileOrderLoads = 0;
 
 std::function<void(std::string_view)>& SaveHook() {
   static std::function<void(std::string_view)> hook;
@@ -134,8 +139,16 @@ void CheckText(const std::string& text, What what) {
                          402);
 }
 
-// What the file cannot hold is refused before anything is written.
-void CheckStorable(const TDeclClass& d) {
+std::uint64_t AvansSize(const TDeclClass& d);
+
+// Everything but the entries' streams: the header, the taxpayer, the count and "@Avans".
+std::uint64_t FixedSize(const TDeclClass& d) {
+  return kHeaderSize + d.Person.StoredSize() + ValueSize(12) + ValueSize(DecimalDigits(EntryCount(d))) + AvansSize(d);
+}
+
+// What the file cannot hold is refused before anything is written. Returns
+// the container's size, measured on the same pass over the entries.
+std::uint64_t CheckStorable(const TDeclClass& d) {
   std::size_t n = EntryCount(d);
   if (n > kMaxEntries)
     throw mEWriteStorage("Слишком много доходов: " + std::to_string(n) +
@@ -147,14 +160,20 @@ void CheckStorable(const TDeclClass& d) {
   });
   CheckText(d.InspectionCode, field("Код налогового органа"));
   CheckText(d.ExpenseDocSheets, field("Количество листов подтверждающих документов"));
-  auto checkList = [](const TIncomeList& list, const char* listName) {
-    for (std::size_t i = 0; i < list.size(); ++i)
-      CheckText(list[i]->SourceName, [&] {
+  std::uint64_t size = FixedSize(d);
+  std::uint32_t k = 0;
+  auto checkList = [&](const TIncomeList& list, const char* listName) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const TPercent& e = *list[i];
+      CheckText(e.SourceName, [&] {
         return std::string("«Наименование источника выплаты» дохода № ") + std::to_string(i + 1) + " " + listName;
       });
+      size += e.StoredSize(k++);
+    }
   };
   checkList(d.Incomes30, "из доходов по ставке 30 %");
   checkList(d.IncomesSpecial, "из доходов по специальным ставкам");
+  return size;
 }
 
 std::uint64_t AvansSize(const TDeclClass& d) {
@@ -167,10 +186,10 @@ std::uint64_t AvansSize(const TDeclClass& d) {
 void WriteContainer(const TDeclClass& d, mTFileLoader& loader);
 
 // The whole container in memory, at its exact size.
-std::string Compose(const TDeclClass& d) {
+std::string Compose(const TDeclClass& d, std::uint64_t size) {
   std::string bytes;
   try {
-    bytes.assign(static_cast<std::size_t>(d.StoredSize()), '\0');
+    bytes.assign(static_cast<std::size_t>(size), '\0');
   } catch (const std::bad_alloc&) {
     throw mEMemoryAllocate(storage_msg::kNoMemory, 27);
   } catch (const std::length_error&) {
@@ -232,10 +251,70 @@ void CheckTarget(const std::string& name, TargetLock& lock) {
     throw CannotCreateError(name);
 }
 
+// A file as this program writes it, read in one pass in file order: the
+// taxpayer, the count, the entries, "@Avans". What the streams hold is read
+// into the side and given to the declaration only when all of it was there,
+// exactly as the search by name would have read it (mTSequentialReader says
+// why); for any other file this returns false with the declaration untouched,
+// and the file is read the general way.
+bool LoadInFileOrder(const mTFileLoader& loader, TDeclClass& d) {
+  try {
+    mTSequentialReader in(loader);
+    std::string storageName;
+    if (!in.Header(storageName) || storageName != kStorageName) return false;
+    TPerson person;
+    bool ok = true;
+    ForEachPersonStream(person, [&](std::string_view name, std::initializer_list<TextField> fields) {
+      ok = ok && in.Stream(name);
+      for (const TextField& f : fields) ok = ok && in.Text(*f.text);
+    });
+    std::uint16_t n = 0;
+    if (!ok || !in.Stream("@DeclInquiry") || !in.Count(n)) return false;
+    TIncomeList at30, special;
+    at30.reserve(n);
+    special.reserve(n);
+    const Money thirty = Money::FromRoubles(30);
+    for (std::uint32_t k = 0; k < n; ++k) {
+      auto e = std::make_unique<TPercent>();
+      if (!in.Stream(IncomeStreamName(k).view()) || !in.Integer(e->Code) || !in.Text(e->SourceName) ||
+          !in.Amount(e->Amount) || !in.Amount(e->TaxWithheld) || !in.Amount(e->Rate) || !in.Amount(e->TaxableAmount))
+        return false;
+      (e->Rate == thirty ? at30 : special).push_back(std::move(e));
+    }
+    Money advanceTax, expectedIncome;
+    std::string inspectionCode, expenseDocSheets;
+    std::uint16_t submitWay = 0, sex = 0, addressKind = 0;
+    if (!in.Stream("@Avans") || !in.Amount(advanceTax) || !in.Amount(expectedIncome) || !in.Text(inspectionCode) ||
+        !in.Text(expenseDocSheets) || !in.Word(submitWay) || !in.Word(sex) || !in.Word(addressKind))
+      return false;
+    // Room first, so that nothing below can fail half-way.
+    for (auto [to, from] : {std::pair{&d.Incomes30, &at30}, {&d.IncomesSpecial, &special}})
+      if (!to->empty()) to->reserve(to->size() + from->size());
+    d.Person = std::move(person);
+    d.AdvanceTax = advanceTax;
+    d.ExpectedIncome = expectedIncome;
+    d.InspectionCode = std::move(inspectionCode);
+    d.ExpenseDocSheets = std::move(expenseDocSheets);
+    d.SubmitWay = submitWay;
+    d.Sex = sex;
+    d.AddressKind = addressKind;
+    for (auto [to, from] : {std::pair{&d.Incomes30, &at30}, {&d.IncomesSpecial, &special}}) {
+      if (to->empty()) to->swap(*from);
+      else for (auto& e : *from) to->push_back(std::move(e));
+    }
+  } catch (const std::bad_alloc&) {
+    return false;  // the general way meets it too, and reports it as it does
+  }
+  ++inFileOrderLoads;
+  return true;
+}
+
 }  // namespace
 
 namespace decl_file_testing {
 void SetSaveHook(std::function<void(std::string_view step)> hook) { SaveHook() = std::move(hook); }
+void AllowLoadingInFileOrder(bool allowed) { inFileOrderAllowed = allowed; }
+std::uint64_t LoadsInFileOrder() { return inFileOrderLoads; }
 }  // namespace decl_file_testing
 
 // ---- TPerson ----
@@ -282,8 +361,25 @@ std::uint64_t TPercent::StoredSize(std::uint32_t k) const {
 }
 
 void TPercent::SaveToStorage(mTDocumentStorage& storage, std::uint16_t k) const {
+  const IncomeStreamName name(k);
+  // Where there is room for the longest such stream, it is written in one go;
+  // otherwise value by value, with their checks.
+  constexpr std::size_t kNumbers = 10 + 4 * Money::kMaxTextSize;
+  if (SourceName.size() <= mTDocumentStorage::kMaxValueLength) {
+    if (std::uint8_t* p = storage.Room(7 * 4 + sizeof name.text + kNumbers + SourceName.size())) {
+      using namespace storage_value;
+      p = PutText(p, name.view());
+      p = PutInteger(p, Code);
+      p = PutText(p, SourceName);
+      p = PutAmount(p, Amount);
+      p = PutAmount(p, TaxWithheld);
+      p = PutAmount(p, Rate);
+      storage.Wrote(PutAmount(p, TaxableAmount));
+      return;
+    }
+  }
   try {
-    storage.BeginStream(IncomeStreamName(k).view());
+    storage.BeginStream(name.view());
     storage.WriteInteger(Code);
     storage.WriteString(SourceName);
     storage.WriteMoney(Amount);
@@ -314,10 +410,9 @@ void TPercent::LoadFromStorage(mTDocumentStorage& storage, std::uint16_t k) {
 // ---- TDeclClass ----
 
 std::uint64_t TDeclClass::StoredSize() const {
-  std::uint64_t size = kHeaderSize + Person.StoredSize();
-  size += ValueSize(12) + ValueSize(DecimalDigits(EntryCount(*this)));  // "@DeclInquiry" and n
+  std::uint64_t size = FixedSize(*this);
   ForEachEntry(*this, [&](const TPercent& e, std::uint32_t k) { size += e.StoredSize(k); });
-  return size + AvansSize(*this);
+  return size;
 }
 
 void TDeclClass::WriteToStorage(mTFileLoader& loader) const {
@@ -330,11 +425,11 @@ void TDeclClass::WriteToStorage(mTFileLoader& loader) const {
 // rename: a save that fails anywhere leaves the previous file as it was and
 // no temporary behind.
 void TDeclClass::SaveToFile(const std::string& name) const {
-  CheckStorable(*this);
+  const std::uint64_t size = CheckStorable(*this);
   TargetLock lock;
   try {
     CheckTarget(name, lock);
-    const std::string bytes = Compose(*this);
+    const std::string bytes = Compose(*this, size);
     std::unique_ptr<TAtomicFile> file;
     try {
       file = std::make_unique<TAtomicFile>(name, Step);
@@ -354,19 +449,18 @@ void TDeclClass::SaveToFile(const std::string& name) const {
   }
 }
 
-std::string TDeclClass::SaveToBytes() const {
-  CheckStorable(*this);
-  return Compose(*this);
-}
+std::string TDeclClass::SaveToBytes() const { return Compose(*this, CheckStorable(*this)); }
 
 void TDeclClass::LoadFromFile(const std::string& name) {
   std::unique_ptr<mTFileLoader> loader;
   try {
-    loader = std::make_unique<mTFileLoader>(name, 0, true);
+    loader = std::make_unique<mTFileLoader>(name, mTFileLoader::TUnread{});
   } catch (mEBadStorage& e) {
     e.ContextCode = 390;
     throw;
   }
+  if (inFileOrderAllowed && LoadInFileOrder(*loader, *this)) return;
+  loader->ReadAll();
   mTDocumentStorage storage(loader.get());
   try {
     storage.OpenStorage();

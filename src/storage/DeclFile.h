@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -12,5 +13,13 @@ namespace decl_file_testing {
 // rewritten. A hook that throws makes the save fail exactly there. Empty by
 // default.
 void SetSaveHook(std::function<void(std::string_view step)> hook);
+
+// LoadFromFile reads a file laid out as this program writes it in one pass
+// in file order, and any other file by searching its streams by name; both
+// ways give the same declaration or the same error. Tests compare them: with
+// false every file is read by name. LoadsInFileOrder counts the loads that
+// took the one pass.
+void AllowLoadingInFileOrder(bool allowed);
+std::uint64_t LoadsInFileOrder();
 
 }  // namespace decl_file_testing

@@ -1,7 +1,6 @@
 #include "storage/DocumentStorage.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -10,11 +9,12 @@
 #include "model/ConvertError.h"
 #include "storage/FileLoader.h"
 #include "storage/StorageErrors.h"
+#include "storage/ValueRules.h"
 
 namespace {
 
 constexpr std::string_view kSignature = "NDFL";
-constexpr std::size_t kLengthWidth = 4;
+using storage_value::kLengthWidth;
 // Every stream name in use begins with it; the index holds only such values.
 constexpr std::uint8_t kNamePrefix = '@';
 
@@ -38,39 +38,8 @@ std::string Quote(std::string_view text) {
   return "'" + shown + (text.size() > kShown ? "…'" : "'");
 }
 
-bool AllDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-// Digits only; nullopt-like failure is reported by the caller. Values beyond
-// the limit stop early, so a long run of digits cannot overflow.
-bool ParseUnsigned(std::string_view text, std::uint64_t limit, std::uint64_t& out) {
-  if (!AllDigits(text)) return false;
-  std::uint64_t v = 0;
-  for (char c : text) {
-    v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    if (v > limit) return false;
-  }
-  out = v;
-  return true;
-}
-
-// The four digits of a length field, or -1 when they are not four digits.
-static_assert(std::endian::native == std::endian::little, "length fields are read as little-endian words");
-
-int LengthDigits(const std::uint8_t* p) {
-  std::uint32_t w;
-  std::memcpy(&w, p, 4);
-  // Every byte 0x30..0x39: its high half is 3, and stays 3 with 6 added.
-  if ((w & 0xF0F0F0F0u) != 0x30303030u || ((w + 0x06060606u) & 0xF0F0F0F0u) != 0x30303030u) return -1;
-  // The first byte is the first digit: pairs, then the pair of pairs.
-  std::uint32_t d = w & 0x0F0F0F0Fu;
-  d = (d * 10 + (d >> 8)) & 0x00FF00FFu;
-  return static_cast<int>((d * 100 + (d >> 16)) & 0xFFFFu);
-}
+using storage_value::LengthDigits;
+using storage_value::UpToZero;
 
 std::size_t LengthField(const std::uint8_t* p) {
   const int n = LengthDigits(p);
@@ -81,41 +50,29 @@ std::size_t LengthField(const std::uint8_t* p) {
   return static_cast<std::size_t>(n);
 }
 
-// A value's text ends early at a zero byte.
-std::string_view UpToZero(std::string_view bytes) {
-  const void* zero = std::memchr(bytes.data(), 0, bytes.size());
-  return zero ? bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data())) : bytes;
-}
-
-// Four digits, zero-filled: a length of at most 9999.
-void PutLength(std::uint8_t* p, std::size_t n) {
-  p[0] = static_cast<std::uint8_t>('0' + n / 1000);
-  p[1] = static_cast<std::uint8_t>('0' + n / 100 % 10);
-  p[2] = static_cast<std::uint8_t>('0' + n / 10 % 10);
-  p[3] = static_cast<std::uint8_t>('0' + n % 10);
-}
+using storage_value::PutLength;
 
 }  // namespace
+
+std::uint8_t* storage_value::PutInteger(std::uint8_t* p, std::int32_t value) {
+  char* digits = reinterpret_cast<char*>(p + kLengthWidth);
+  const auto n = static_cast<std::size_t>(std::to_chars(digits, digits + 10, static_cast<std::uint32_t>(value)).ptr - digits);
+  PutLength(p, n);
+  return p + kLengthWidth + n;
+}
 
 namespace storage_number {
 
 std::int32_t ToInteger(std::string_view text) {
-  bool negative = !text.empty() && text.front() == '-';
-  std::string_view digits = negative ? text.substr(1) : text;
-  std::uint64_t v = 0;
-  // The writer stores a negative number as its unsigned 32-bit form, so the
-  // upper half of that range reads back as the negative it stands for.
-  if (!ParseUnsigned(digits, negative ? 0x80000000ull : 0xFFFFFFFFull, v))
-    throw EConvertError(Quote(text) + " не является целым числом");
-  std::uint32_t bits = static_cast<std::uint32_t>(v);
-  if (negative) bits = 0u - bits;
-  return static_cast<std::int32_t>(bits);
+  std::int32_t v;
+  if (!storage_value::IntegerText(text, v)) throw EConvertError(Quote(text) + " не является целым числом");
+  return v;
 }
 
 std::uint16_t ToWord(std::string_view text) {
-  std::uint64_t v = 0;
-  if (!ParseUnsigned(text, 0xFFFF, v)) throw EConvertError(Quote(text) + " не является числом от 0 до 65535");
-  return static_cast<std::uint16_t>(v);
+  std::uint16_t v;
+  if (!storage_value::CountText(text, v)) throw EConvertError(Quote(text) + " не является числом от 0 до 65535");
+  return v;
 }
 
 }  // namespace storage_number
@@ -343,13 +300,9 @@ std::uint16_t mTDocumentStorage::ReadWord() {
 std::uint16_t mTDocumentStorage::ReadCount() { return storage_number::ToWord(UpToZero(ReadValue({112, 113}))); }
 
 Money mTDocumentStorage::ReadMoney() {
-  std::string_view text = ReadValue({122, 123});
-  // A text ends at a zero byte; amounts have none, so look for one only when
-  // the whole value is not an amount.
-  if (Money m; Money::Parse(text, m)) return m;
-  text = UpToZero(text);
-  if (Money m; Money::Parse(text, m)) return m;
-  throw EConvertError(Quote(text) + " не является суммой");
+  const std::string_view value = ReadValue({122, 123});
+  if (Money m; storage_value::Amount(value, m)) return m;
+  throw EConvertError(Quote(UpToZero(value)) + " не является суммой");
 }
 
 void mTDocumentStorage::WriteValue(std::string_view text, std::uint16_t readOnlyCode, std::uint16_t notOpenedCode,

@@ -55,6 +55,16 @@ public:
   bool WriteWord(std::uint16_t value);
   bool WriteMoney(Money value);
 
+  // For writers of many values at once: where the next values go, when the
+  // storage is opened for writing and at least `bytes` are left before its
+  // end; nullptr otherwise (the Write functions then say why). The caller
+  // writes values there as storage_value::Put* does and hands the end of
+  // what it wrote to Wrote, which moves Position there.
+  std::uint8_t* Room(std::size_t bytes) {
+    return opened_ && !readOnly_ && position_ <= size_ && size_ - position_ >= bytes ? base_ + position_ : nullptr;
+  }
+  void Wrote(const std::uint8_t* end) { position_ = static_cast<std::uint64_t>(end - base_); }
+
 private:
   struct Codes {
     std::uint16_t notOpened, pastEnd;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -43,6 +44,17 @@ void Prefault(std::uint8_t* memory, std::size_t size) {
 
 mTFileLoader::mTFileLoader(std::string FileName, std::uint64_t MapSize, bool ReadOnly)
     : fileName_(std::move(FileName)), mapSize_(MapSize), readOnly_(ReadOnly) {
+  Open();
+  LockAndLoad(true);
+}
+
+mTFileLoader::mTFileLoader(std::string FileName, TUnread) : fileName_(std::move(FileName)), readOnly_(true) {
+  Open();
+  LockAndLoad(false);
+  unread_ = true;
+}
+
+void mTFileLoader::Open() {
   struct stat st;
   if (::stat(fileName_.c_str(), &st) != 0 && errno == ENOENT) {
     int created = ::open(fileName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -52,7 +64,6 @@ mTFileLoader::mTFileLoader(std::string FileName, std::uint64_t MapSize, bool Rea
   // O_NONBLOCK: a FIFO of that name must not hang the open; it is refused below.
   fd_ = ::open(fileName_.c_str(), (readOnly_ ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd_ < 0) throw CannotOpenError(fileName_);
-  LockAndLoad();
 }
 
 mTFileLoader::mTFileLoader(std::uint8_t* memory, std::uint64_t MapSize) : mapSize_(MapSize), ownsFd_(false) {
@@ -62,7 +73,7 @@ mTFileLoader::mTFileLoader(std::uint8_t* memory, std::uint64_t MapSize) : mapSiz
   external_ = true;
 }
 
-void mTFileLoader::LockAndLoad() {
+void mTFileLoader::LockAndLoad(bool read) {
   struct stat st;
   // A file opened by name whose owner may not write it counts as read-only
   // whoever we are, root included, as the read-only attribute would.
@@ -75,8 +86,10 @@ void mTFileLoader::LockAndLoad() {
   try {
     // The size is taken again under the lock.
     if (::fstat(fd_, &st) != 0) throw CannotOpenError(fileName_);
-    if (readOnly_) Load(static_cast<std::uint64_t>(st.st_size));
-    else Map(static_cast<std::uint64_t>(st.st_size));
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (!read) Measure(size);
+    else if (readOnly_) Load(size);
+    else Map(size);
   } catch (...) {
     Close();
     throw;
@@ -85,12 +98,36 @@ void mTFileLoader::LockAndLoad() {
 
 mTFileLoader::~mTFileLoader() { Close(); }
 
-void mTFileLoader::Load(std::uint64_t fileSize) {
+void mTFileLoader::Measure(std::uint64_t fileSize) {
   if (mapSize_ == 0) mapSize_ = fileSize;
   if (mapSize_ == 0) throw mEMemoryAllocate(storage_msg::kZeroLength, 25);
   if (!SizeFits(mapSize_)) throw mEMemoryAllocate(storage_msg::kNoMapping, 26);
   // Reading cannot grow a file.
   if (mapSize_ > fileSize) throw mEMemoryAllocate(storage_msg::kNoMapping, 26);
+}
+
+std::ptrdiff_t mTFileLoader::ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t n) const {
+  if (!unread_ || offset >= mapSize_) return 0;
+  n = static_cast<std::size_t>(std::min<std::uint64_t>(n, mapSize_ - offset));
+  for (;;) {
+    const ssize_t got = ::pread(fd_, to, n, static_cast<off_t>(offset));
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+void mTFileLoader::ReadAll() {
+  if (!unread_) return;
+  unread_ = false;
+  try {
+    Load(mapSize_);
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+void mTFileLoader::Load(std::uint64_t fileSize) {
+  Measure(fileSize);
   const auto size = static_cast<std::size_t>(mapSize_);
   try {
     memory_.reset(new std::uint8_t[size]);  // every byte is read over below
@@ -151,4 +188,5 @@ void mTFileLoader::Close() noexcept {
   mapped_ = false;
   mapSize_ = 0;
   readOnly_ = false;
+  unread_ = false;
 }

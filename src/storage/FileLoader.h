@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +18,12 @@ public:
   // the file's present size; a read/write mapping larger than the file
   // extends it, the new bytes zero. Failures throw and leave nothing open.
   mTFileLoader(std::string FileName, std::uint64_t MapSize, bool ReadOnly);
+  // Read-only, opened, locked and measured as above (the same failures), but
+  // the bytes are left where they are: a reader takes them in pieces with
+  // ReadAt, or ReadAll reads them all and makes the loader what the
+  // constructor above would have made.
+  struct TUnread {};
+  mTFileLoader(std::string FileName, TUnread);
   // MapSize bytes of memory the caller owns (and which must outlive the
   // loader), writable, with no file behind them: a container is composed
   // there before it is written out.
@@ -31,6 +38,14 @@ public:
   std::uint8_t* View() const { return view_; }
   bool Mapped() const { return mapped_; }
 
+  // An unread loader: up to n bytes of the file from offset (not beyond the
+  // size it had when opened); how many, 0 at that end; -1 on a failed read.
+  std::ptrdiff_t ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t n) const;
+  // The size of an unread loader's file as it was opened.
+  std::uint64_t FileSize() const { return mapSize_; }
+  // Reads an unread loader's bytes; the failures of the constructor's read.
+  void ReadAll();
+
   // Writes the mapped bytes to the disk now and reports a failure
   // (mEWriteStorage 29) instead of losing it in the unmapping.
   void Flush();
@@ -38,7 +53,9 @@ public:
 private:
   // Checks what the descriptor refers to, takes the exclusive lock and
   // loads or maps it; on failure everything is released again.
-  void LockAndLoad();
+  void Open();
+  void LockAndLoad(bool read);
+  void Measure(std::uint64_t fileSize);
   void Load(std::uint64_t fileSize);
   void Map(std::uint64_t fileSize);
   void Close() noexcept;
@@ -52,4 +69,5 @@ private:
   bool ownsFd_ = true;
   std::unique_ptr<std::uint8_t[]> memory_;  // the bytes when not mapped
   bool external_ = false;                   // the bytes are the caller's
+  bool unread_ = false;                     // opened with TUnread, ReadAll not yet done
 };

@@ -29,4 +29,11 @@ execute_process(COMMAND ${PREFIX}/bin/tavelia-cli check ${PREFIX}/share/tavelia/
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the installed example does not pass: ${out}${err}")
 endif()
+# pdf finds its module in the installed library folder.
+execute_process(COMMAND ${PREFIX}/bin/tavelia-cli pdf ${PREFIX}/share/tavelia/examples/schmidt.nrd ${PREFIX}/form.pdf
+                        --today 15.06.2004
+  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT result EQUAL 0 OR NOT EXISTS ${PREFIX}/form.pdf)
+  message(FATAL_ERROR "the installed tool writes no PDF: ${out}${err}")
+endif()
 file(REMOVE_RECURSE ${PREFIX})

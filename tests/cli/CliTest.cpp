@@ -745,33 +745,51 @@ TEST_F(CliTest, PdfThatCannotBeWrittenLeavesTheEarlierOne) {
   }
 }
 
-TEST_F(CliTest, PdfIntoTheDeclarationItselfIsRefused) {
+// Neither pdf nor build writes over its own input, by whatever name or link.
+TEST_F(CliTest, OutputOverTheInputIsRefused) {
   const QString nrd = Build(Fixture("complete.json"));
-  const QByteArray declaration = ReadBytes(nrd);
-  ASSERT_TRUE(QFile::link(nrd, Path("link.nrd")));
-  ASSERT_EQ(::link(QFile::encodeName(nrd).constData(), QFile::encodeName(Path("hard.pdf")).constData()), 0);
+  const QString json = nrd + ".json";  // what Build wrote it from
   const struct {
-    const char* Name;
-    QString Output;
-  } cases[] = {
-      {"the same name", nrd},
-      {"another spelling", QFileInfo(nrd).absolutePath() + "/./" + QFileInfo(nrd).fileName()},
-      {"a symbolic link", Path("link.nrd")},
-      {"a hard link", Path("hard.pdf")},
+    const char* Command;
+    QString Input;
+    QString Why;
+  } commands[] = {
+      {"pdf", nrd, QStringLiteral("это файл самой декларации; бланк PDF записывается в другой файл.")},
+      {"build", json, QStringLiteral("это файл описания в JSON; декларация записывается в другой файл.")},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    const TRun r = Cli({"pdf", nrd, c.Output, "--today", "15.06.2004"});
-    EXPECT_EQ(r.Code, 2) << r;
-    EXPECT_EQ(r.ErrLines(),
-              QStringList{c.Output + QStringLiteral(": это файл самой декларации; бланк PDF записывается в другой файл.")})
-        << r;
-    EXPECT_EQ(ReadBytes(nrd), declaration);
-    EXPECT_EQ(Cli({"check", nrd, "--today", "15.06.2004"}).Code, 0) << "still a declaration";
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.Command);
+    const QString in = command.Input;
+    const QByteArray before = ReadBytes(in);
+    const QString link = Path(QStringLiteral("link-%1").arg(command.Command));
+    const QString hard = Path(QStringLiteral("hard-%1").arg(command.Command));
+    ASSERT_TRUE(QFile::link(in, link));
+    ASSERT_EQ(::link(QFile::encodeName(in).constData(), QFile::encodeName(hard).constData()), 0);
+    const struct {
+      const char* Name;
+      QString Output;
+    } cases[] = {
+        {"the same name", in},
+        {"another spelling", QFileInfo(in).absolutePath() + "/./" + QFileInfo(in).fileName()},
+        {"a symbolic link", link},
+        {"a hard link", hard},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Name);
+      QStringList args{command.Command, in, c.Output};
+      if (QLatin1String(command.Command) == QLatin1String("pdf")) args << "--today" << "15.06.2004";
+      const TRun r = Cli(args);
+      EXPECT_EQ(r.Code, 2) << r;
+      EXPECT_EQ(r.ErrLines(), QStringList{c.Output + ": " + command.Why}) << r;
+      EXPECT_EQ(ReadBytes(in), before);
+    }
   }
-  // Another file beside it is written as ever.
+  EXPECT_EQ(Cli({"check", nrd, "--today", "15.06.2004"}).Code, 0) << "still a declaration";
+  // Other files beside them are written as ever.
   EXPECT_EQ(Cli({"pdf", nrd, Path("decl.pdf"), "--today", "15.06.2004"}).Code, 0);
   EXPECT_EQ(PdfInfo(Path("decl.pdf"), "Pages"), QStringLiteral("2"));
+  EXPECT_EQ(Cli({"build", json, Path("other.nrd")}).Code, 0);
+  EXPECT_EQ(ReadBytes(Path("other.nrd")), ReadBytes(nrd));
 }
 
 // ---- usage ------------------------------------------------------------------------

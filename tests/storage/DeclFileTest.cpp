@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "TempDir.h"
+#include "../support/LoadWays.h"
 #include "model/ConvertError.h"
 #include "model/DeclClass.h"
 #include "storage/DeclFile.h"
@@ -100,6 +101,11 @@ void ExpectEmptyParticulars(const TDeclClass& d) {
   EXPECT_TRUE(d.ExpenseDocSheets.empty());
   EXPECT_EQ(d.SubmitWay + d.Sex + d.AddressKind, 0);
   EXPECT_EQ(d.Income30Count() + d.IncomeSpecialCount(), 0);
+}
+
+void ExpectBothWaysAgree(const std::string& path) {
+  const load_ways::TBoth both = load_ways::BothWays(path);
+  EXPECT_TRUE(both.Same()) << "in file order:\n" << both.InFileOrder << "\nby name:\n" << both.ByName;
 }
 
 class DeclFile : public TempDirTest {
@@ -334,6 +340,66 @@ TEST_F(DeclFile, StreamsLoadInAnyOrder) {
   EXPECT_EQ(d.SubmitWay, 1);
   ASSERT_EQ(d.IncomeSpecialCount(), 1);
   EXPECT_EQ(d.IncomeSpecial(0).Rate, Rub("13"));
+}
+
+// Files as this program writes them are read in one pass; every other layout
+// is read by searching for its streams, with the same result to the byte.
+TEST_F(DeclFile, BothWaysOfLoadingAgree) {
+  TDeclClass full;
+  Fill(full);
+  TDeclClass hijack;
+  hijack.Person.Info.Surname = "@Avans and more";
+  AddEntry(hijack.Incomes30, 1, "@Income000 too", "1", "30");
+  TDeclClass many;
+  for (int i = 0; i < 1200; ++i) AddEntry(i % 3 ? many.Incomes30 : many.IncomesSpecial, i, std::string(i % 40, 'x'), "12.5", i % 3 ? "30" : "9");
+  const std::string person = EmptyPersonStreams();
+  const std::string avans = Value("@Avans") + Value("5") + Value("6") + Value("0001") + Value("2") + Value("1") +
+                            Value("1") + Value("0");
+  const std::string income = Value("@Income000") + Value("1010") + Value("src") + Value("1") + Value("2") +
+                             Value("13") + Value("4");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool inOnePass;
+  } cases[] = {
+      {"empty declaration", kEmptyDeclaration, true},
+      {"every field", full.SaveToBytes(), true},
+      {"1200 incomes", many.SaveToBytes(), true},
+      {"texts that look like stream names", hijack.SaveToBytes(), false},
+      {"trailing bytes", full.SaveToBytes() + "0009ab", true},
+      {"streams reversed", Header("TV_2003") + avans + income + Value("@DeclInquiry") + Value("1") + person, false},
+      {"a stream twice", Header("TV_2003") + person + Value("@DeclInquiry") + Value("1") + income + income + avans,
+       false},
+      {"an income missing", Header("TV_2003") + person + Value("@DeclInquiry") + Value("2") + income + avans, false},
+      {"an amount that is no number", Header("TV_2003") + person + Value("@DeclInquiry") + Value("0") +
+                                          Value("@Avans") + Value("5x"),
+       false},
+      {"an amount with a zero byte", Header("TV_2003") + person + Value("@DeclInquiry") + Value("0") +
+                                         Value("@Avans") + Value(std::string("5\0z", 3)) + Value("6") + Value("0001") +
+                                         Value("2") + Value("1") + Value("1") + Value("0"),
+       true},
+      {"count of 65536", Header("TV_2003") + person + Value("@DeclInquiry") + Value("65536") + avans, false},
+      {"shared person storage", [&] {
+         std::string b = full.SaveToBytes();
+         b.replace(4, 20, std::string(13, ' ') + "DeclVek");
+         return b;
+       }(),
+       false},
+      {"header version not a number", [&] {
+         std::string b = full.SaveToBytes();
+         b[25] = 'x';
+         return b;
+       }(),
+       false},
+  };
+  const std::string path = Path("ways.nrd");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(path, c.bytes);
+    const std::uint64_t before = decl_file_testing::LoadsInFileOrder();
+    ExpectBothWaysAgree(path);
+    EXPECT_EQ(decl_file_testing::LoadsInFileOrder() - before, c.inOnePass ? 1u : 0u);
+  }
 }
 
 TEST_F(DeclFile, EmptyOrMissingFileFails25AndIsCreated) {
@@ -628,6 +694,7 @@ TEST_F(DeclFile, EveryTruncationFailsWithAStorageError) {
     WriteBytes(path, full.substr(0, n));
     TDeclClass back;
     EXPECT_THROW(back.LoadFromFile(path), mEPrivBase);
+    ExpectBothWaysAgree(path);
   }
 }
 
@@ -661,6 +728,7 @@ TEST_F(DeclFile, EveryFlippedByteLoadsOrIsRefused) {
       } catch (const EConvertError&) {
       }
       (ok ? loaded : refused)++;
+      ExpectBothWaysAgree(path);
       if (inLengthField[i] && (replacement < '0' || replacement > '9')) {
         EXPECT_FALSE(ok) << "a length field that is not a number went unnoticed";
       }

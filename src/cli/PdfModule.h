@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+
+class QCoreApplication;
+class TDeclClass;
+struct TDate;
+
+// Only `pdf` needs Qt Gui (fonts, painting, QPdfWriter), and loading it costs
+// every command of the tool several milliseconds and megabytes. So the form
+// is written by a module of the tool's own, loaded when `pdf` runs; the tool
+// itself links Qt Core only. The module holds its own copy of the report
+// code and of core: it reads the declaration it is given and makes or frees
+// no income entry of it.
+namespace pdf_module {
+
+// The application object the form needs (a QGuiApplication).
+using TMakeApplication = QCoreApplication* (*)(int& argc, char** argv);
+// WriteFormPdf of report/FormPdf.h.
+using TWriteFormPdf = void (*)(TDeclClass& decl, const TDate& today, const std::string& path);
+
+inline constexpr const char* kMakeApplication = "TaveliaPdfApplication";
+inline constexpr const char* kWriteFormPdf = "TaveliaWriteFormPdf";
+
+}  // namespace pdf_module
