@@ -3,51 +3,18 @@
 // splitting rules gives (CR LF, LF or CR end a line, NUL ends the text, no
 // empty line after a final break). Every line converts to the text shown.
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "FuzzFile.h"
 #include "model/Codepage.h"
 #include "pages/ListFile.h"
 
 namespace {
 
-std::string path;
-
-void RemoveFile() { ::unlink(path.c_str()); }
-
-const std::string& FilePath() {
-  if (path.empty()) {
-    std::filesystem::path folder = std::filesystem::temp_directory_path();
-    if (!std::getenv("TMPDIR") && ::access("/dev/shm", W_OK | X_OK) == 0) folder = "/dev/shm";
-    std::string pattern = (folder / "tavelia-list-fuzz-XXXXXX").string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) abort();
-    ::close(fd);
-    path = pattern;
-    std::atexit(RemoveFile);
-  }
-  return path;
-}
-
-void WriteAll(const std::string& file, const std::uint8_t* data, std::size_t size) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) abort();
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n <= 0) abort();
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-}
 
 // The rules read once more, the slow and obvious way.
 std::vector<std::string> Expected(std::string_view bytes) {
@@ -79,8 +46,7 @@ std::vector<std::string> Expected(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::string& file = FilePath();
-  WriteAll(file, data, size);
+  const std::string& file = fuzzfile::Write(data, size);
   const list_file::TReadResult read = list_file::ReadFile(file);
   if (!read.Ok || read.Bytes != bytes) abort();
 

@@ -187,7 +187,7 @@ void TMainForm::BuildToolBar() {
   auto* layout = new QHBoxLayout(Panel2);
   layout->setContentsMargins(2, 1, 2, 2);
   layout->setSpacing(1);
-  const qreal ratio = pictures::PreferredRatio();
+  const qreal ratio = FlashPictureRatio();
   using pictures::TToolPicture;
   auto add = [&](TFlashButton*& button, const char* name, TToolPicture picture, void (TMainForm::*click)()) {
     button = NewButton(Panel2, name);
@@ -216,7 +216,7 @@ void TMainForm::BuildPageColumn() {
   auto* layout = new QVBoxLayout(Panel1);
   layout->setContentsMargins(2, 2, 1, 2);
   layout->setSpacing(2);
-  const qreal ratio = pictures::PreferredRatio();
+  const qreal ratio = FlashPictureRatio();
   using pictures::TPagePicture;
   auto add = [&](TFlashButton*& button, const char* name, int height, TPagePicture picture, const char* label,
                  void (TMainForm::*click)()) {

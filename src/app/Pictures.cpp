@@ -12,7 +12,6 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
-#include <QScreen>
 
 #ifndef TAVELIA_VERSION
 #define TAVELIA_VERSION "0.0"
@@ -390,12 +389,6 @@ QImage ToolStrip(TToolPicture picture, qreal devicePixelRatio) {
 
 QImage PageStrip(TPagePicture picture, qreal devicePixelRatio) {
   return MakeStrip(kPageFrame, devicePixelRatio, PageDrawing(picture));
-}
-
-qreal PreferredRatio() {
-  qreal ratio = 2;
-  for (const QScreen* screen : QGuiApplication::screens()) ratio = std::max(ratio, screen->devicePixelRatio());
-  return std::ceil(ratio);
 }
 
 void DrawTitle(QPainter& p, const QRectF& rect) {

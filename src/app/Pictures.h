@@ -22,10 +22,6 @@ inline constexpr int kPageFrame = 32;
 QImage ToolStrip(TToolPicture picture, qreal devicePixelRatio);
 QImage PageStrip(TPagePicture picture, qreal devicePixelRatio);
 
-// The ratio to draw strips for: the highest of the screens, and at least 2,
-// so that a window moved to a sharper screen still gets whole pixels.
-qreal PreferredRatio();
-
 // The title picture: the program's name, the form, version and date. Drawn
 // into any rectangle of a 4:3 shape (400 x 300 in the windows).
 void DrawTitle(QPainter& painter, const QRectF& rect);

@@ -1,6 +1,7 @@
 #include "controls/FlashButton.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QFontMetrics>
@@ -669,4 +670,10 @@ QSize TFlashButton::sizeHint() const {
   else
     hint = QSize(across + std::max(glyph.width(), caption.width()), along + glyph.height() + spacing + caption.height());
   return hint.expandedTo(QSize(23, 22));
+}
+
+qreal FlashPictureRatio() {
+  qreal ratio = 2;
+  for (const QScreen* screen : QGuiApplication::screens()) ratio = std::max(ratio, screen->devicePixelRatio());
+  return std::ceil(ratio);
 }

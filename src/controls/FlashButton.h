@@ -238,3 +238,8 @@ class TFlashButton : public QAbstractButton {
   bool FPointerInside = false;
   bool FPressActive = false;
 };
+
+// The device pixel ratio to draw button pictures for: the highest of the
+// screens, and at least 2, so that a window moved to a sharper screen still
+// gets whole pixels.
+qreal FlashPictureRatio();

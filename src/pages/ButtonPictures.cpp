@@ -171,11 +171,4 @@ QImage Strip(TButtonPicture picture, qreal ratio) {
   return strip;
 }
 
-qreal PreferredRatio() {
-  const qreal screens = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-  // Whole ratios below 2 draw at 2: halving gives the same sharp pixels.
-  if (screens < 2 && std::abs(screens - std::round(screens)) < 1e-6) return 2.0;
-  return screens;
-}
-
 }  // namespace button_pictures

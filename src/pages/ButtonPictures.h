@@ -15,8 +15,4 @@ inline constexpr int kFrameSize = 16;
 // The strip drawn for a device pixel ratio (the image carries it).
 QImage Strip(TButtonPicture picture, qreal devicePixelRatio);
 
-// The ratio to draw for: the highest of the screens, and at least 2, so
-// that a window moved to a sharper screen still gets whole pixels.
-qreal PreferredRatio();
-
 }  // namespace button_pictures

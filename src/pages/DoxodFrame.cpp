@@ -28,7 +28,7 @@ namespace {
 TFlashButton* PictureButton(const char* name, TButtonPicture picture) {
   auto* b = new TFlashButton;
   b->setObjectName(QString::fromLatin1(name));
-  b->SetGlyph(button_pictures::Strip(picture, button_pictures::PreferredRatio()));
+  b->SetGlyph(button_pictures::Strip(picture, FlashPictureRatio()));
   b->setFixedSize(25, 25);
   return b;
 }
