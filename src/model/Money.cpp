@@ -114,7 +114,11 @@ std::size_t DecimalDigits(std::uint64_t v) {
 constexpr const char* kPairs = Money::kDigitPairs;
 
 // The digits of the fraction's 1/10000 units without trailing zeros (1 … 4 of them).
-std::size_t FractionDigits(unsigned frac) { return frac % 1000 == 0 ? 1 : frac % 100 == 0 ? 2 : frac % 10 == 0 ? 3 : 4; }
+// Counted without branches: the fractions of amounts vary from one to the next.
+std::size_t FractionDigits(unsigned frac) {
+  return 4 - static_cast<std::size_t>(frac % 10 == 0) - static_cast<std::size_t>(frac % 100 == 0) -
+         static_cast<std::size_t>(frac % 1000 == 0);
+}
 
 }  // namespace
 

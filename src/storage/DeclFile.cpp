@@ -146,9 +146,30 @@ std::uint64_t FixedSize(const TDeclClass& d) {
   return kHeaderSize + d.Person.StoredSize() + ValueSize(12) + ValueSize(DecimalDigits(EntryCount(d))) + AvansSize(d);
 }
 
+// The most an entry's stream takes beside its source name: seven length
+// fields, the longest name, integer and amounts.
+constexpr std::uint64_t kMostPerEntry =
+    7 * storage_value::kLengthWidth + sizeof(IncomeStreamName::text) + 10 + 4 * Money::kMaxTextSize;
+
+// An entry's source name, k counted over both lists as the file does.
+void CheckSourceName(const TDeclClass& d, const TPercent& e, std::uint32_t k) {
+  const bool at30 = k < d.Incomes30.size();
+  const std::size_t i = at30 ? k : k - d.Incomes30.size();
+  CheckText(e.SourceName, [&] {
+    return std::string("«Наименование источника выплаты» дохода № ") + std::to_string(i + 1) + " " +
+           (at30 ? "из доходов по ставке 30 %" : "из доходов по специальным ставкам");
+  });
+}
+
+// When the entries' source names are checked: here, or by the writing into
+// memory as it comes to each (it reads them anyway, and a name refused there
+// has still reached no file).
+enum class TSourceNames { Here, WhileComposing };
+
 // What the file cannot hold is refused before anything is written. Returns
-// the container's size, measured on the same pass over the entries.
-std::uint64_t CheckStorable(const TDeclClass& d) {
+// room enough for the container, counted on the same pass over the entries
+// (the exact size would cost as much again as writing the amounts).
+std::uint64_t CheckStorable(const TDeclClass& d, TSourceNames sourceNames = TSourceNames::Here) {
   std::size_t n = EntryCount(d);
   if (n > kMaxEntries)
     throw mEWriteStorage("Слишком много доходов: " + std::to_string(n) +
@@ -161,18 +182,10 @@ std::uint64_t CheckStorable(const TDeclClass& d) {
   CheckText(d.InspectionCode, field("Код налогового органа"));
   CheckText(d.ExpenseDocSheets, field("Количество листов подтверждающих документов"));
   std::uint64_t size = FixedSize(d);
-  std::uint32_t k = 0;
-  auto checkList = [&](const TIncomeList& list, const char* listName) {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const TPercent& e = *list[i];
-      CheckText(e.SourceName, [&] {
-        return std::string("«Наименование источника выплаты» дохода № ") + std::to_string(i + 1) + " " + listName;
-      });
-      size += e.StoredSize(k++);
-    }
-  };
-  checkList(d.Incomes30, "из доходов по ставке 30 %");
-  checkList(d.IncomesSpecial, "из доходов по специальным ставкам");
+  ForEachEntry(d, [&](const TPercent& e, std::uint32_t k) {
+    if (sourceNames == TSourceNames::Here) CheckSourceName(d, e, k);
+    size += kMostPerEntry + e.SourceName.size();
+  });
   return size;
 }
 
@@ -183,31 +196,35 @@ std::uint64_t AvansSize(const TDeclClass& d) {
          ValueSize(DecimalDigits(d.AddressKind));
 }
 
-void WriteContainer(const TDeclClass& d, mTFileLoader& loader);
+std::uint64_t WriteContainer(const TDeclClass& d, mTFileLoader& loader, TSourceNames sourceNames);
 
-// The whole container in memory, at its exact size.
-std::string Compose(const TDeclClass& d, std::uint64_t size) {
-  std::string bytes;
+// The whole container in memory, written into room enough and taken at its
+// size. The declaration was checked with TSourceNames::WhileComposing.
+std::string Compose(const TDeclClass& d, std::uint64_t room) {
   try {
-    bytes.assign(static_cast<std::size_t>(size), '\0');
+    std::string bytes(static_cast<std::size_t>(room), '\0');
+    mTFileLoader memory(reinterpret_cast<std::uint8_t*>(bytes.data()), room);
+    bytes.resize(static_cast<std::size_t>(WriteContainer(d, memory, TSourceNames::WhileComposing)));
+    return bytes;
   } catch (const std::bad_alloc&) {
     throw mEMemoryAllocate(storage_msg::kNoMemory, 27);
   } catch (const std::length_error&) {
     throw mEMemoryAllocate(storage_msg::kNoMemory, 27);
   }
-  mTFileLoader memory(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
-  WriteContainer(d, memory);
-  return bytes;
 }
 
 // Everything after the checks: the header and every stream, in file order.
-void WriteContainer(const TDeclClass& d, mTFileLoader& loader) {
+// Returns the size written.
+std::uint64_t WriteContainer(const TDeclClass& d, mTFileLoader& loader, TSourceNames sourceNames) {
   mTDocumentStorage storage(&loader);
   storage.CreateStorage(kStorageName);
   d.Person.SaveToStorage(storage);
   storage.BeginStream("@DeclInquiry");
   storage.WriteWord(static_cast<std::uint16_t>(EntryCount(d)));
-  ForEachEntry(d, [&](const TPercent& e, std::uint32_t k) { e.SaveToStorage(storage, static_cast<std::uint16_t>(k)); });
+  ForEachEntry(d, [&](const TPercent& e, std::uint32_t k) {
+    if (sourceNames == TSourceNames::WhileComposing) CheckSourceName(d, e, k);
+    e.SaveToStorage(storage, static_cast<std::uint16_t>(k));
+  });
   storage.BeginStream("@Avans");
   storage.WriteMoney(d.AdvanceTax);
   storage.WriteMoney(d.ExpectedIncome);
@@ -216,6 +233,7 @@ void WriteContainer(const TDeclClass& d, mTFileLoader& loader) {
   storage.WriteWord(d.SubmitWay);
   storage.WriteWord(d.Sex);
   storage.WriteWord(d.AddressKind);
+  return storage.Position();
 }
 
 // Owns nothing but a lock: keeps another loader off the file being replaced.
@@ -417,7 +435,7 @@ std::uint64_t TDeclClass::StoredSize() const {
 
 void TDeclClass::WriteToStorage(mTFileLoader& loader) const {
   CheckStorable(*this);
-  WriteContainer(*this, loader);
+  WriteContainer(*this, loader, TSourceNames::Here);
 }
 
 // The new container is composed in memory at its exact size, then replaces
@@ -425,11 +443,12 @@ void TDeclClass::WriteToStorage(mTFileLoader& loader) const {
 // rename: a save that fails anywhere leaves the previous file as it was and
 // no temporary behind.
 void TDeclClass::SaveToFile(const std::string& name) const {
-  const std::uint64_t size = CheckStorable(*this);
+  const std::uint64_t room = CheckStorable(*this, TSourceNames::WhileComposing);
   TargetLock lock;
   try {
+    // Every refusal of the declaration comes before those of the target.
+    const std::string bytes = Compose(*this, room);
     CheckTarget(name, lock);
-    const std::string bytes = Compose(*this, size);
     std::unique_ptr<TAtomicFile> file;
     try {
       file = std::make_unique<TAtomicFile>(name, Step);
@@ -449,7 +468,9 @@ void TDeclClass::SaveToFile(const std::string& name) const {
   }
 }
 
-std::string TDeclClass::SaveToBytes() const { return Compose(*this, CheckStorable(*this)); }
+std::string TDeclClass::SaveToBytes() const {
+  return Compose(*this, CheckStorable(*this, TSourceNames::WhileComposing));
+}
 
 void TDeclClass::LoadFromFile(const std::string& name) {
   std::unique_ptr<mTFileLoader> loader;
