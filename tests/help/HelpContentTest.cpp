@@ -155,7 +155,9 @@ TEST(HelpContent, TheContentsReachEveryTopicAndNothingElse) {
   };
   walk(help::ParseSitemap(*hhc));
   for (const std::string& path : file->Paths()) {
-    if (IsTopic(path)) EXPECT_TRUE(listed.count(path)) << path << " is missing from the contents";
+    if (IsTopic(path)) {
+      EXPECT_TRUE(listed.count(path)) << path << " is missing from the contents";
+    }
   }
 }
 
