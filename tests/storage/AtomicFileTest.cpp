@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "TempDir.h"
+#include "storage/FilePath.h"
 
 namespace {
 
@@ -208,16 +209,8 @@ TEST_F(AtomicFile, KeepsTheAccessListAndTheAttributes) {
 TEST_F(AtomicFile, APathAsLongAsTheSystemTakesIsSaved) {
   for (std::size_t length : {4091u, 4095u}) {
     SCOPED_TRACE(length);
-    const std::string top = Path("deep" + std::to_string(length));
-    std::string folder = top;
-    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    const std::size_t folderLength = length - std::string("/a.nrd").size();
-    while (folder.size() < folderLength) {
-      const std::size_t rest = folderLength - folder.size();
-      folder += "/" + std::string(rest > 203 ? 200 : rest - 1, 'd');
-      ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    }
-    const std::string path = folder + "/a.nrd";
+    const std::string path = DeepPath(Path("deep" + std::to_string(length)), length, "a.nrd");
+    const std::string folder = FolderOf(path);
     ASSERT_EQ(path.size(), length);
     WriteFileAtomically(path, "first");
     WriteFileAtomically(path, "second");
