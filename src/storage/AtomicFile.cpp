@@ -384,6 +384,7 @@ void WriteFileAtomically(const std::string& target, std::string_view bytes, TAto
 }
 
 std::string WriteFailureReason(const std::system_error& e) {
+  if (const auto* refused = dynamic_cast<const ESaveTargetRefused*>(&e)) return refused->Reason();
   if (e.code().category() == std::generic_category() || e.code().category() == std::system_category())
     return SystemReason(e.code().value());
   return e.code().message();
