@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <optional>
 #include <span>
@@ -27,6 +26,7 @@
 #include "model/Date.h"
 #include "model/DeclClass.h"
 #include "model/Money.h"
+#include "storage/FilePath.h"
 #include "storage/LoadDeclaration.h"
 
 namespace cli {
@@ -175,8 +175,7 @@ int RunDump(const TCommand&, const QStringList& files, const QCommandLineParser&
 // The output replaces its file: never the input, by whatever name or link
 // (the same file by device and inode). Reports it and says so.
 bool OutputIsInput(const QString& input, const QString& output, const QString& why) {
-  std::error_code ec;
-  if (!std::filesystem::equivalent(FileName(input), FileName(output), ec)) return false;
+  if (!IsSameFile(FileName(input), FileName(output))) return false;
   Err(QStringLiteral("%1: %2").arg(output, why));
   return true;
 }
