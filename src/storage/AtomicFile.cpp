@@ -92,6 +92,14 @@ int CreateTemporary(int dir, mode_t mode, std::string& name) {
   return -1;
 }
 
+// A security label the system gives every new file of the folder may not be
+// ours to set, yet already be the same.
+bool HasAttribute(int fd, const char* name, std::string_view value) {
+  std::string mine(value.size() + 1, '\0');
+  const ssize_t n = ::fgetxattr(fd, name, mine.data(), mine.size());
+  return n >= 0 && std::string_view(mine.data(), static_cast<std::size_t>(n)) == value;
+}
+
 // The access control list and the extended attributes of from, given to to.
 // False when one of them cannot be set there.
 bool CopyAttributes(int from, int to) {
@@ -119,7 +127,9 @@ bool CopyAttributes(int from, int to) {
       if (errno == ENODATA) continue;  // removed meanwhile
       return false;
     }
-    if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(n), 0) != 0) return false;
+    if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(n), 0) != 0 &&
+        !HasAttribute(to, name, std::string_view(value.data(), static_cast<std::size_t>(n))))
+      return false;
   }
   // Set even when the file has no more than its mode: the temporary may have
   // taken entries from the folder's default list.
