@@ -3,10 +3,12 @@
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -14,6 +16,13 @@
 
 #include "TempDir.h"
 #include "storage/FilePath.h"
+
+// Every umask call of this program counted on its way to the system.
+std::atomic<int> umaskCalls{0};
+extern "C" mode_t umask(mode_t mask) noexcept {
+  ++umaskCalls;
+  return static_cast<mode_t>(syscall(SYS_umask, mask));
+}
 
 namespace {
 
@@ -219,12 +228,14 @@ TEST_F(AtomicFile, APathAsLongAsTheSystemTakesIsSaved) {
   }
 }
 
-// Under the umask, as any program creates a file (a save never sets the umask:
-// other threads create files meanwhile).
-TEST_F(AtomicFile, ANewFileGetsTheModeTheUmaskLeaves) {
+// Under the umask, as any program creates a file; and a save never sets the
+// umask, not even for a moment, since other threads create files meanwhile.
+TEST_F(AtomicFile, ANewFileGetsTheModeTheUmaskLeavesAndTheUmaskStays) {
   const mode_t mask = umask(027);
+  const int calls = umaskCalls;
   const std::string path = Path("new.txt");
   WriteFileAtomically(path, "x");
+  EXPECT_EQ(umaskCalls, calls);
   umask(mask);
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
