@@ -38,6 +38,7 @@
 #include "pages/AdrsFrame.h"
 #include "pages/DoxodFrame.h"
 #include "pages/PrsnInfFrame.h"
+#include "storage/FilePath.h"
 #include "storage/LoadDeclaration.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
@@ -675,6 +676,13 @@ void TMainForm::Export() {
   const QString folder = program_files::ExportDir();
   Check();
   if (!Decl->CheckPassed) return;
+  // The export file's name comes from the INN: it may be the open declaration's own file.
+  const QString target = QDir(folder).filePath(text1251::FromFileName(ExportFileName(*Decl)));
+  if (!FShownFile.isEmpty() && IsSameFile(text1251::FileName(FShownFile), text1251::FileName(target))) {
+    dialogs::Error(this, QStringLiteral("Файл выгрузки %1 — это файл самой декларации; выгрузка не записана.")
+                             .arg(QDir::toNativeSeparators(target)));
+    return;
+  }
   // A failed write names the file and the reason; the error box shows it.
   const std::string path = WriteExportFile(*Decl, text1251::FileName(folder), clock_source::Now());
   dialogs::Message(this, QMessageBox::Information, kTitle,

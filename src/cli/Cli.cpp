@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <optional>
 #include <span>
@@ -27,6 +26,7 @@
 #include "model/Date.h"
 #include "model/DeclClass.h"
 #include "model/Money.h"
+#include "storage/FilePath.h"
 #include "storage/LoadDeclaration.h"
 
 namespace cli {
@@ -90,7 +90,8 @@ constexpr const TOption* kExportOptions[] = {&kDir, &kNow};
 
 constexpr TCommand kCommands[] = {
     {"dump", "FILE.nrd", "декларация в виде JSON на стандартный вывод", {}, 1, RunDump},
-    {"build", "INPUT.json OUTPUT.nrd", "записывает файл декларации по описанию в JSON", {}, 2, RunBuild},
+    {"build", "INPUT.json OUTPUT.nrd", "записывает файл декларации по описанию в JSON (OUTPUT «-» — на стандартный вывод)",
+     {}, 2, RunBuild},
     {"check", "FILE.nrd [--today ДД.ММ.ГГГГ]", "проверяет декларацию и выводит строки окна проверки", kCheckOptions, 1,
      RunCheck},
     {"totals", "FILE.nrd", "итоговые суммы декларации и показатели бланка, по строке «имя=значение»", {}, 1,
@@ -100,7 +101,7 @@ constexpr TCommand kCommands[] = {
      kExportOptions, 1, RunExport},
     {"pdf", "FILE.nrd OUTPUT.pdf [--today ДД.ММ.ГГГГ]",
      "проверяет декларацию и, если проверка пройдена, записывает все листы бланка в файл PDF "
-     "(дата подтверждения на листе 1 — --today)",
+     "(дата подтверждения на листе 1 — --today; OUTPUT «-» — на стандартный вывод)",
      kCheckOptions, 2, RunPdf},
 };
 
@@ -112,7 +113,10 @@ QString Usage() {
   u += QStringLiteral(
       "\nПодробнее о команде: tavelia-cli КОМАНДА --help\n"
       "\nКоды завершения: 0 — выполнено; 1 — декларация не прошла проверку или итоговые суммы\n"
-      "превышают допустимые; 2 — ошибка в командной строке или файл не удаётся прочитать или записать.\n");
+      "превышают допустимые; 2 — ошибка в командной строке или файл не удаётся прочитать или записать.\n"
+      "\nВыходной файл записывается только как обычный файл: устройство, канал, сокет или папка на его\n"
+      "месте, как и символическая ссылка другого пользователя в общей папке (/tmp), отклоняются с\n"
+      "кодом 2. Для вывода в канал build и pdf принимают «-» (стандартный вывод).\n");
   return u;
 }
 
@@ -168,17 +172,21 @@ int RunDump(const TCommand&, const QStringList& files, const QCommandLineParser&
   return kExitDone;
 }
 
-// The output replaces its file: never the input, by whatever name or link.
-// Reports it and says so.
-bool OutputIsInput(const QStringList& files, const QString& why) {
-  std::error_code ec;
-  if (!std::filesystem::equivalent(FileName(files[0]), FileName(files[1]), ec)) return false;
-  Err(QStringLiteral("%1: %2").arg(files[1], why));
+// The output replaces its file: never the input, by whatever name or link
+// (the same file by device and inode). Reports it and says so.
+bool OutputIsInput(const QString& input, const QString& output, const QString& why) {
+  if (!IsSameFile(FileName(input), FileName(output))) return false;
+  Err(QStringLiteral("%1: %2").arg(output, why));
   return true;
 }
 
+// "-" as an output file is standard output, for pipes.
+bool IsStandardOutput(const QString& output) { return output == QLatin1String(pdf_module::kStandardOutput); }
+
 int RunBuild(const TCommand&, const QStringList& files, const QCommandLineParser&) {
-  if (OutputIsInput(files, QStringLiteral("это файл описания в JSON; декларация записывается в другой файл."))) return kExitError;
+  if (!IsStandardOutput(files[1]) &&
+      OutputIsInput(files[0], files[1], QStringLiteral("это файл описания в JSON; декларация записывается в другой файл.")))
+    return kExitError;
   const QFileInfo info(files[0]);
   QFile input(files[0]);
   if (!info.exists()) {
@@ -202,7 +210,12 @@ int RunBuild(const TCommand&, const QStringList& files, const QCommandLineParser
     return kExitError;
   }
   // A failed save reaches Run, which reports it and exits with 2.
-  decl.SaveToFile(FileName(files[1]));
+  if (IsStandardOutput(files[1])) {
+    const std::string bytes = decl.SaveToBytes();
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  } else {
+    decl.SaveToFile(FileName(files[1]));
+  }
   return kExitDone;
 }
 
@@ -270,6 +283,10 @@ int RunExport(const TCommand& c, const QStringList& files, const QCommandLinePar
     PrintCheck(Err, result);
     return kExitFailed;
   }
+  // The export file's name comes from the declaration: it may name the declaration itself.
+  if (OutputIsInput(files[0], QDir(folder).filePath(FromFileName(ExportFileName(decl))),
+                    QStringLiteral("это файл самой декларации; выгрузку запишите в другую папку (--dir).")))
+    return kExitError;
   // A failed write reaches Run, which reports it and exits with 2.
   Out(FromFileName(WriteExportFile(decl, FileName(folder), now)));
   return kExitDone;
@@ -282,7 +299,9 @@ QString formPdfMissing;
 int RunPdf(const TCommand& c, const QStringList& files, const QCommandLineParser& parser) {
   const auto today = TodayOption(c, parser);
   if (!today) return kExitError;
-  if (OutputIsInput(files, QStringLiteral("это файл самой декларации; бланк PDF записывается в другой файл."))) return kExitError;
+  if (!IsStandardOutput(files[1]) &&
+      OutputIsInput(files[0], files[1], QStringLiteral("это файл самой декларации; бланк PDF записывается в другой файл.")))
+    return kExitError;
   TDeclClass decl;
   if (!Load(files[0], decl)) return kExitError;
   const TCheckCommandResult result = RunCheckCommand(decl, *today);

@@ -3,7 +3,10 @@
 #include <QGuiApplication>
 
 #include "cli/PdfModule.h"
+#include <unistd.h>
+
 #include "report/FormPdf.h"
+#include "report/FormSheets.h"
 
 extern "C" {
 
@@ -12,6 +15,11 @@ Q_DECL_EXPORT QCoreApplication* TaveliaPdfApplication(int& argc, char** argv) {
 }
 
 Q_DECL_EXPORT void TaveliaWriteFormPdf(TDeclClass& decl, const TDate& today, const std::string& path) {
+  if (path == pdf_module::kStandardOutput) {
+    TFormSheets sheets(decl, today);
+    WriteFormPdfTo(sheets, STDOUT_FILENO, "стандартный вывод");
+    return;
+  }
   WriteFormPdf(decl, today, path);
 }
 

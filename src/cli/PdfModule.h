@@ -15,10 +15,11 @@ namespace pdf_module {
 
 // The application object the form needs (a QGuiApplication).
 using TMakeApplication = QCoreApplication* (*)(int& argc, char** argv);
-// WriteFormPdf of report/FormPdf.h.
+// WriteFormPdf of report/FormPdf.h; a path of kStandardOutput writes to standard output.
 using TWriteFormPdf = void (*)(TDeclClass& decl, const TDate& today, const std::string& path);
 
 inline constexpr const char* kMakeApplication = "TaveliaPdfApplication";
 inline constexpr const char* kWriteFormPdf = "TaveliaWriteFormPdf";
+inline constexpr const char* kStandardOutput = "-";
 
 }  // namespace pdf_module

@@ -47,8 +47,9 @@ private:
   int failure_ = 0;
 };
 
-void Write(TFormSheets& sheets, TAtomicFile& target) {
-  TFdDevice device(target.Fd());
+// name is what a failure is reported about.
+void Write(TFormSheets& sheets, int fd, const std::string& name) {
+  TFdDevice device(fd);
   {
     QPdfWriter writer(&device);
     writer.setTitle(QString::fromStdString(FormPdfTitle(sheets.Decl())));
@@ -57,14 +58,14 @@ void Write(TFormSheets& sheets, TAtomicFile& target) {
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                                      QPageLayout::Millimeter));
     QPainter painter;
-    if (!painter.begin(&writer)) throw std::system_error(EIO, std::generic_category(), target.Target());
+    if (!painter.begin(&writer)) throw std::system_error(EIO, std::generic_category(), name);
     for (int i = 0; i < sheets.SheetCount() && !device.Failure(); ++i) {
       if (i > 0) writer.newPage();
       sheets.RenderOnce(i, painter);
     }
     painter.end();
   }
-  if (device.Failure()) throw std::system_error(device.Failure(), std::generic_category(), target.Target());
+  if (device.Failure()) throw std::system_error(device.Failure(), std::generic_category(), name);
 }
 
 }  // namespace
@@ -81,10 +82,18 @@ std::string FormPdfTitle(const TDeclClass& decl) {
 void WriteFormPdf(TFormSheets& sheets, const std::string& path) {
   try {
     TAtomicFile target(path);
-    Write(sheets, target);
+    Write(sheets, target.Fd(), target.Target());
     target.Commit();
   } catch (const std::system_error& e) {
     throw EPdfWrite("Не удалось записать файл " + path + ": " + WriteFailureReason(e));
+  }
+}
+
+void WriteFormPdfTo(TFormSheets& sheets, int fd, const std::string& name) {
+  try {
+    Write(sheets, fd, name);
+  } catch (const std::system_error& e) {
+    throw EPdfWrite("Не удалось записать " + name + ": " + WriteFailureReason(e));
   }
 }
 

@@ -21,5 +21,8 @@ std::string FormPdfTitle(const TDeclClass& decl);
 // renamed over it only once complete, so a failure leaves an earlier file as it was.
 // Sheets not yet laid out are laid out for this and not kept. Throws EPdfWrite.
 void WriteFormPdf(TFormSheets& sheets, const std::string& path);
+// The same pages written as they are made into an open file, a pipe for
+// instance; name (e.g. "стандартный вывод") is what a failure names.
+void WriteFormPdfTo(TFormSheets& sheets, int fd, const std::string& name);
 // The same for a declaration whose totals were just computed.
 void WriteFormPdf(TDeclClass& decl, const TDate& today, const std::string& path);

@@ -2,13 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/acl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "storage/FilePath.h"
 #include "storage/StorageErrors.h"
@@ -23,15 +29,115 @@ constexpr time_t kStaleSeconds = 60;
 [[noreturn]] void Fail(int err, const std::string& what) { throw std::system_error(err, std::generic_category(), what); }
 [[noreturn]] void Fail(const std::string& what) { Fail(errno, what); }
 
-// Through a symbolic link the file it points to is replaced, not the link.
-std::string ResolveLink(std::string path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return path;
-  std::string resolved = real;
-  std::free(real);
-  return resolved;
+constexpr int kMaxLinks = 40;  // as the system itself follows
+
+ESaveTargetRefused NotRegular(const std::string& path, mode_t mode) {
+  const char* what = S_ISDIR(mode)                      ? "папка"
+                     : S_ISCHR(mode) || S_ISBLK(mode)   ? "устройство"
+                     : S_ISFIFO(mode)                   ? "именованный канал"
+                     : S_ISSOCK(mode)                   ? "сокет"
+                                                        : "особый файл";
+  return ESaveTargetRefused(S_ISDIR(mode) ? EISDIR : EINVAL, path,
+                            std::string("это не обычный файл, а ") + what + "; записывается только в обычный файл");
+}
+
+ESaveTargetRefused ForeignLink(const std::string& path, const std::string& link) {
+  const std::string which = link == path ? "это" : "«" + link + "» на пути к нему —";
+  return ESaveTargetRefused(EPERM, path,
+                            which + " символическая ссылка другого пользователя в общей папке; запись по ней отменена");
+}
+
+std::string ReadLink(const std::string& path) {
+  std::string to(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
+    if (n < 0) Fail(path);
+    if (static_cast<std::size_t>(n) < to.size()) {
+      to.resize(static_cast<std::size_t>(n));
+      return to;
+    }
+    to.resize(to.size() * 2);
+  }
+}
+
+void PushComponents(std::vector<std::string>& pending, std::string_view path) {
+  // The next component to walk is the last one.
+  while (!path.empty()) {
+    const auto slash = path.find_last_of('/');
+    const std::string_view part = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (!part.empty() && part != ".") pending.emplace_back(part);
+    if (slash == std::string_view::npos) break;
+    path = path.substr(0, slash);
+  }
+}
+
+// Random names, tried until one is new, made relative to the folder so that
+// the temporary's path is never longer than the folder's own.
+int CreateTemporary(int dir, mode_t mode, std::string& name) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    unsigned char random[kTempRandom];
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+      const auto seed = static_cast<unsigned long>(::time(nullptr)) ^ (static_cast<unsigned long>(::getpid()) << 16) ^
+                        static_cast<unsigned long>(attempt) * 2654435761u;
+      for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(seed >> (i * 5));
+    }
+    name.assign(kTempPrefix);
+    for (unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
+    name += kTempSuffix;
+    const int fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// A security label the system gives every new file of the folder may not be
+// ours to set, yet already be the same.
+bool HasAttribute(int fd, const char* name, std::string_view value) {
+  std::string mine(value.size() + 1, '\0');
+  const ssize_t n = ::fgetxattr(fd, name, mine.data(), mine.size());
+  return n >= 0 && std::string_view(mine.data(), static_cast<std::size_t>(n)) == value;
+}
+
+// The access control list and the extended attributes of from, given to to.
+// False when one of them cannot be set there.
+bool CopyAttributes(int from, int to) {
+  std::vector<char> names(1024);
+  ssize_t size;
+  for (;;) {
+    size = ::flistxattr(from, names.data(), names.size());
+    if (size >= 0) break;
+    if (errno == ENOTSUP) return true;  // a file system without them
+    if (errno != ERANGE) return false;
+    names.resize(names.size() * 2);
+  }
+  std::vector<char> value;
+  for (const char* name = names.data(); name < names.data() + size; name += std::strlen(name) + 1) {
+    // The lists of access control go through libacl below.
+    if (std::strncmp(name, "system.posix_acl_", 17) == 0) continue;
+    ssize_t n;
+    for (;;) {
+      value.resize(std::max<std::size_t>(value.size(), 256));
+      n = ::fgetxattr(from, name, value.data(), value.size());
+      if (n >= 0 || errno != ERANGE) break;
+      value.resize(value.size() * 2);
+    }
+    if (n < 0) {
+      if (errno == ENODATA) continue;  // removed meanwhile
+      return false;
+    }
+    if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(n), 0) != 0 &&
+        !HasAttribute(to, name, std::string_view(value.data(), static_cast<std::size_t>(n))))
+      return false;
+  }
+  // Set even when the file has no more than its mode: the temporary may have
+  // taken entries from the folder's default list.
+  acl_t acl = ::acl_get_fd(from);
+  if (!acl) return errno == ENOTSUP;
+  const bool set = ::acl_set_fd(to, acl) == 0 || errno == ENOTSUP;
+  ::acl_free(acl);
+  return set;
 }
 
 bool WriteAll(int fd, std::string_view bytes, off_t at) {
@@ -65,15 +171,59 @@ bool ReadAll(int fd, std::string& out) {
   return true;
 }
 
-void FlushFolder(const std::string& path) {
-  int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-}
-
 }  // namespace
+
+std::string ResolveSaveTarget(const std::string& path) {
+  if (path.empty()) Fail(ENOENT, path);
+  // Whatever the links lead to (a pipe behind /dev/stdout too), only a regular file is replaced.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw NotRegular(path, st.st_mode);
+
+  // The walk keeps in done a path without links: a rename there follows none.
+  bool absolute = path[0] == '/';
+  std::string done;
+  std::vector<std::string> pending;
+  PushComponents(pending, path);
+  auto folder = [&] { return done.empty() ? std::string(absolute ? "/" : ".") : done; };
+  int links = 0;
+  while (!pending.empty()) {
+    const std::string part = std::move(pending.back());
+    pending.pop_back();
+    const bool last = pending.empty();
+    if (part == "..") {
+      const auto slash = done.find_last_of('/');
+      const bool up = !absolute && (done.empty() || done == ".." ||
+                                    (done.size() > 2 && done.compare(done.size() - 3, 3, "/..") == 0));
+      if (up) done += done.empty() ? ".." : "/..";
+      else done.erase(slash == std::string::npos ? 0 : slash);
+      continue;
+    }
+    const std::string next = done.empty() ? (absolute ? "/" + part : part) : done + "/" + part;
+    struct stat ls;
+    if (::lstat(next.c_str(), &ls) != 0) {
+      if (errno == ENOENT && last) return next;  // a new file
+      Fail(path);
+    }
+    if (!S_ISLNK(ls.st_mode)) {
+      done = next;
+      continue;
+    }
+    if (++links > kMaxLinks) Fail(ELOOP, path);
+    struct stat dir;
+    if (::stat(folder().c_str(), &dir) != 0) Fail(path);
+    if ((dir.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) && ls.st_uid != ::geteuid() &&
+        ls.st_uid != dir.st_uid)
+      throw ForeignLink(path, next);
+    const std::string to = ReadLink(next);
+    if (to.empty()) Fail(ENOENT, path);
+    if (to[0] == '/') {
+      absolute = true;
+      done.clear();
+    }
+    PushComponents(pending, to);
+  }
+  return folder();
+}
 
 bool IsSaveTemporaryName(std::string_view name) {
   if (name.size() != kTempPrefix.size() + kTempRandom + kTempSuffix.size()) return false;
@@ -107,51 +257,58 @@ std::size_t RemoveStaleTemporaries(const std::string& folder) noexcept {
 }
 
 TAtomicFile::TAtomicFile(std::string target, StepHook hook)
-    : target_(ResolveLink(std::move(target))), hook_(std::move(hook)) {
+    : target_(ResolveSaveTarget(target)), hook_(std::move(hook)) {
   const std::string folder = FolderOf(target_);
+  const auto slash = target_.find_last_of('/');
+  name_ = slash == std::string::npos ? target_ : target_.substr(slash + 1);
   RemoveStaleTemporaries(folder);
 
-  std::string pattern = folder + "/" + std::string(kTempPrefix) + std::string(kTempRandom, 'X') + std::string(kTempSuffix);
-  fd_ = ::mkostemps(pattern.data(), static_cast<int>(kTempSuffix.size()), O_CLOEXEC);
-  if (fd_ < 0) Fail(target_);
-  temp_ = pattern;
-
-  mode_t mode;
-  struct stat old;
-  if (::stat(target_.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-    struct stat mine;
-    if (::fstat(fd_, &mine) != 0) {
-      int saved = errno;
-      Discard();
-      Fail(saved, target_);
+  dir_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_ < 0) Fail(target_);
+  // Closes the folder and removes the temporary when the constructor fails.
+  struct Undo {
+    TAtomicFile* file;
+    ~Undo() {
+      if (!file) return;
+      file->Discard();
+      ::close(file->dir_);
     }
+  } undo{this};
+
+  struct stat old;
+  const bool exists = ::fstatat(dir_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && errno != ENOENT) Fail(target_);
+  if (exists && !S_ISREG(old.st_mode)) throw NotRegular(target_, old.st_mode);
+
+  // A new file gets the usual mode under the umask from the system itself;
+  // one that replaces a file gets that file's mode below.
+  fd_ = CreateTemporary(dir_, exists ? 0600 : 0666, tempName_);
+  if (fd_ < 0) Fail(target_);
+  temp_ = (folder == "/" ? "" : folder) + "/" + tempName_;
+
+  if (exists) {
+    struct stat mine;
+    if (::fstat(fd_, &mine) != 0) Fail(target_);
     // A rename would leave other names with the old bytes, or give the file
     // away to us: the file itself gets the new bytes at the end instead.
-    if (S_ISREG(old.st_mode) && old.st_nlink > 1) inPlace_ = true;
+    if (old.st_nlink > 1) inPlace_ = true;
     else if ((mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) && ::fchown(fd_, old.st_uid, old.st_gid) != 0)
       inPlace_ = true;
-  } else {
-    // A new file gets the usual mode under the umask (mkstemp alone would give 0600).
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    if (!inPlace_ && ::fchmod(fd_, old.st_mode & 07777) != 0) Fail(target_);
+    if (!inPlace_) {
+      // Attributes that cannot be given to the temporary stay where they are.
+      const int from = ::openat(dir_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (from < 0 || !CopyAttributes(from, fd_)) inPlace_ = true;
+      if (from >= 0) ::close(from);
+    }
   }
-  if (!inPlace_ && ::fchmod(fd_, mode) != 0) {
-    int saved = errno;
-    Discard();
-    Fail(saved, target_);
-  }
-  try {
-    Step("temporary");
-  } catch (...) {
-    Discard();
-    throw;
-  }
+  Step("temporary");
+  undo.file = nullptr;
 }
 
 TAtomicFile::~TAtomicFile() {
   if (!committed_) Discard();
+  if (dir_ >= 0) ::close(dir_);
 }
 
 void TAtomicFile::Step(std::string_view step) const {
@@ -161,7 +318,8 @@ void TAtomicFile::Step(std::string_view step) const {
 void TAtomicFile::Discard() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!tempName_.empty()) ::unlinkat(dir_, tempName_.c_str(), 0);
+  tempName_.clear();
   temp_.clear();
 }
 
@@ -176,13 +334,14 @@ void TAtomicFile::Commit() {
   if (!inPlace_) {
     if (::fsync(fd_) != 0) Fail(target_);
     Step("flushed");
-    if (::rename(temp_.c_str(), target_.c_str()) == 0) {
+    if (::renameat(dir_, tempName_.c_str(), dir_, name_.c_str()) == 0) {
       ::close(fd_);
       fd_ = -1;
       committed_ = true;
       temp_.clear();
+      tempName_.clear();
       // The rename itself must reach the disk too.
-      FlushFolder(target_);
+      ::fsync(dir_);
       return;
     }
     const int err = errno;
@@ -235,6 +394,7 @@ void WriteFileAtomically(const std::string& target, std::string_view bytes, TAto
 }
 
 std::string WriteFailureReason(const std::system_error& e) {
+  if (const auto* refused = dynamic_cast<const ESaveTargetRefused*>(&e)) return refused->Reason();
   if (e.code().category() == std::generic_category() || e.code().category() == std::system_category())
     return SystemReason(e.code().value());
   return e.code().message();

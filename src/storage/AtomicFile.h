@@ -10,12 +10,19 @@
 // renamed over the target: until then the previous file is untouched, and a
 // TAtomicFile destroyed without Commit removes its temporary.
 //
-// The replacement keeps the file's owner, group and mode. Where a rename
-// cannot keep them (the file is someone else's, its group is not ours, or it
-// has other hard links), the bytes are written into the file itself instead:
-// room is reserved first, and any failure on the way puts the old bytes back.
+// The replacement keeps the file's owner, group, mode, access control list
+// and extended attributes. Where a rename cannot keep them (the file is
+// someone else's, its group is not ours, it has other hard links, or an
+// attribute cannot be set on the temporary), the bytes are written into the
+// file itself instead: room is reserved first, and any failure on the way puts
+// the old bytes back.
 //
-// Failures throw std::system_error carrying the operating system's reason.
+// The target is resolved as ResolveSaveTarget does, and the temporary is made
+// and renamed relative to the target's folder, so any path the system takes
+// can be saved.
+//
+// Failures throw std::system_error carrying the operating system's reason;
+// a refused target throws ESaveTargetRefused.
 class TAtomicFile {
 public:
   // A step of a replacement, for tests: "temporary" (it exists, empty),
@@ -48,11 +55,36 @@ private:
 
   std::string target_;
   std::string temp_;
+  std::string name_;      // of the target, in dir_
+  std::string tempName_;  // of the temporary, in dir_
+  int dir_ = -1;          // the target's folder
   int fd_ = -1;
   bool committed_ = false;
   bool inPlace_ = false;  // the file itself gets the bytes at Commit
   StepHook hook_;
 };
+
+// A target that is not written to at all, with the reason in words
+// (Russian, UTF-8): a symbolic link of another user in a shared folder, or
+// something else than a regular file.
+class ESaveTargetRefused : public std::system_error {
+public:
+  ESaveTargetRefused(int err, const std::string& target, std::string reason)
+      : std::system_error(err, std::generic_category(), target), reason_(std::move(reason)) {}
+  const std::string& Reason() const { return reason_; }
+
+private:
+  std::string reason_;
+};
+
+// The file a save of path replaces: path with every symbolic link on the way
+// followed, so that the link stays and the file it leads to gets the bytes.
+// A link in a sticky folder that everyone may write to is followed only when
+// it is the user's own or the folder owner's (another user may have planted
+// it there), and the target must be a regular file or nothing: otherwise
+// this throws ESaveTargetRefused. Other failures of the walk throw
+// std::system_error.
+std::string ResolveSaveTarget(const std::string& path);
 
 // Replaces target with exactly these bytes through a TAtomicFile.
 void WriteFileAtomically(const std::string& target, std::string_view bytes, TAtomicFile::StepHook hook = {});

@@ -249,6 +249,18 @@ public:
 };
 
 
+// A link planted by another user, or something else than a regular file, is
+// refused with the reason in words.
+void RefuseForeignTarget(const std::string& name) {
+  try {
+    ResolveSaveTarget(name);
+  } catch (const ESaveTargetRefused& e) {
+    throw mEBadStorage(storage_msg::kCannotWrite + name + ": " + e.Reason(), 22);
+  } catch (const std::system_error&) {
+    // A missing folder and the like: CheckTarget says it as before.
+  }
+}
+
 // Refuses, before anything is written, a target that could not be written in
 // place: it would fail there too, and the temporary must not be left behind.
 void CheckTarget(const std::string& name, TargetLock& lock) {
@@ -448,6 +460,7 @@ void TDeclClass::SaveToFile(const std::string& name) const {
   try {
     // Every refusal of the declaration comes before those of the target.
     const std::string bytes = Compose(*this, room);
+    RefuseForeignTarget(name);
     CheckTarget(name, lock);
     std::unique_ptr<TAtomicFile> file;
     try {

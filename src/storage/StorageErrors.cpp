@@ -27,6 +27,7 @@ std::string SystemReason(int err) {
     case EIO: return "ошибка ввода-вывода";
     case ENAMETOOLONG: return "слишком длинное имя файла";
     case EWOULDBLOCK: return "файл занят другой программой";
+    case EPIPE: return "программа, читавшая вывод, закрыла канал";
     default: return std::strerror(err);
   }
 }

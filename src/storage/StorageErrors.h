@@ -15,6 +15,9 @@
 //  21       | mEBadStorage     | the file cannot be opened in the requested mode: no
 //           |                  | permission, its owner has no write bit (read only, even
 //           |                  | for root), not a regular file, or another loader holds it
+//  22       | mEBadStorage     | a save's target is refused: a symbolic link of another user
+//           |                  | in a sticky folder everyone may write to, or not a regular
+//           |                  | file (a device, pipe, socket, folder); the message says which
 //  25       | mEMemoryAllocate | the mapping would have 0 bytes
 //  26       | mEMemoryAllocate | the file cannot be sized for the mapping
 //  27       | mEMemoryAllocate | the view cannot be mapped

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <unistd.h>
+
 #include "AppTestSupport.h"
 #include "app/VersForm.h"
 #include "app/Zast.h"
@@ -419,6 +421,32 @@ TEST_F(Commands, ExportWritesTheFileAndSaysWhere) {
   const std::string first = codepage::Cp1251ToCp866(Cp("ИдФайл:770712345633*********20030615103005\r\n"));
   EXPECT_TRUE(bytes.startsWith(QByteArray::fromStdString(first))) << bytes.left(60).toStdString();
   EXPECT_TRUE(bytes.endsWith("===\r\n"));
+}
+
+// The open declaration's own file is never the export's: by its name or a hard link.
+TEST_F(Commands, ExportNeverWritesOverTheOpenDeclaration) {
+  for (bool hardLink : {false, true}) {
+    SCOPED_TRACE(hardLink ? "a hard link" : "the declaration carries the name");
+    const QString exported = Path("export/O1234502.001");
+    ASSERT_TRUE(QDir().mkpath(Path("export")));
+    QString open = exported;
+    if (hardLink) {
+      open = CopyOfExample();
+      ASSERT_EQ(::link(QFile::encodeName(open).constData(), QFile::encodeName(exported).constData()), 0);
+    } else {
+      ASSERT_TRUE(QFile::copy(CopyOfExample(), exported));
+    }
+    const QByteArray before = ReadAll(open);
+    TScript script;
+    TMainForm& w = Make({open});
+    w.FlashButton5->click();
+    ASSERT_EQ(script.Seen().size(), 2u);
+    EXPECT_EQ(script.Seen()[1].Icon, QMessageBox::Critical);
+    EXPECT_EQ(script.Seen()[1].Text,
+              QStringLiteral("Файл выгрузки %1 — это файл самой декларации; выгрузка не записана.").arg(exported));
+    EXPECT_EQ(ReadAll(open), before);
+    QFile::remove(exported);
+  }
 }
 
 TEST_F(Commands, ExportStopsAfterAFailedCheck) {

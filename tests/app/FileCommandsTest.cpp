@@ -1,4 +1,8 @@
 // New, Open, Save, Exit and closing; the question before unsaved work is lost.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -143,6 +147,51 @@ TEST_F(FileCommands, AFailedSaveShowsTheReasonAndKeepsTheDeclaration) {
   EXPECT_FALSE(script.Of(TKind::Box)[0].Text.isEmpty());
   EXPECT_EQ(w.Decl, decl);
   EXPECT_TRUE(w.HasUnsavedChanges());
+}
+
+// A pipe in the chosen file's place, or a link another user planted in a
+// shared folder, is refused in words; the pipe stays a pipe, the victim untouched.
+TEST_F(FileCommands, ASaveIntoAPipeOrThroughAPlantedLinkIsRefusedInWords) {
+  const QString fifo = Path("pipe.nrd");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+  struct Case {
+    QString Chosen;
+    QString Reason;
+  };
+  std::vector<Case> cases{{fifo, QStringLiteral("это не обычный файл, а именованный канал")}};
+  const QString victim = Path("victim.nrd");
+  {
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("private");
+  }
+  if (geteuid() == 0) {
+    const QString shared = Path("shared");
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString planted = shared + "/planted.nrd";
+    ASSERT_TRUE(QFile::link(victim, planted));
+    ASSERT_EQ(lchown(QFile::encodeName(planted).constData(), 12345, static_cast<gid_t>(-1)), 0);
+    cases.push_back({planted, QStringLiteral("символическая ссылка другого пользователя в общей папке")});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Chosen.toStdString());
+    TScript script;
+    TMainForm& w = Make();
+    AddIncome(*w.Decl, "ООО Ромашка");
+    script.Choose(c.Chosen);
+    script.Press(QMessageBox::Yes);  // replace it
+    w.FBSav->click();
+    const QStringList boxes = script.BoxTexts();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[1].contains(c.Chosen)) << boxes[1].toStdString();
+    EXPECT_TRUE(boxes[1].contains(c.Reason)) << boxes[1].toStdString();
+    EXPECT_TRUE(w.HasUnsavedChanges());
+  }
+  struct stat st;
+  ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(ReadAll(victim), QByteArray("private"));
 }
 
 // What each command does with each answer to the question.

@@ -1,5 +1,7 @@
 // The report window and the View and Print commands, without a printer: the
 // tests' main points CUPS_SERVER at no server.
+#include <sys/stat.h>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
@@ -310,6 +312,24 @@ TEST_F(ReportWindow, ThePdfButtonWritesTheWholeFormAndAFailureSaysWhy) {
   EXPECT_TRUE(boxes[0].contains(bad)) << boxes[0].toStdString();
   EXPECT_TRUE(boxes[0].contains(QStringLiteral("папка не существует"))) << boxes[0].toStdString();
   EXPECT_EQ(script.Of(TKind::Box)[0].Title, QStringLiteral("Тавелия"));
+}
+
+TEST_F(ReportWindow, ThePdfIntoAPipeIsRefusedInWords) {
+  TScript script;
+  TMainForm& w = Example(1);
+  const QString fifo = Path("form.pdf");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+  script.OnReport([&](TRepForm& f) { f.ButtPdf->click(); });
+  script.Choose(fifo);
+  script.Press(QMessageBox::Yes);  // replace it
+  w.FlashButton7->click();
+  ASSERT_TRUE(script.AllUsed());
+  const QStringList boxes = script.BoxTexts();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(boxes[1].contains(fifo + ": это не обычный файл, а именованный канал")) << boxes[1].toStdString();
+  struct stat st;
+  ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(ReportWindow, WithoutAPrinterPrintingSaysSoAndOffersThePdf) {

@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -792,6 +794,146 @@ TEST_F(CliTest, OutputOverTheInputIsRefused) {
   EXPECT_EQ(ReadBytes(Path("other.nrd")), ReadBytes(nrd));
 }
 
+// The export file's name comes from the declaration's INN: it may be the declaration itself.
+TEST_F(CliTest, ExportNeverWritesOverItsOwnInput) {
+  const QString why = QStringLiteral("это файл самой декларации; выгрузку запишите в другую папку (--dir).");
+  const QString exported = Path("O5678902.001");
+  const struct {
+    const char* Name;
+    const char* Input;
+    const char* HardLinkTo;  // else a symbolic link, else none
+    const char* LinkTo;
+  } cases[] = {
+      {"the declaration carries the export file's name", "O5678902.001", nullptr, nullptr},
+      {"the export file's name is a hard link of it", "decl.nrd", "decl.nrd", nullptr},
+      {"the export file's name is a symbolic link to it", "decl.nrd", nullptr, "decl.nrd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString nrd = Build(Fixture("complete.json"), QLatin1String(c.Input));
+    if (c.HardLinkTo) ASSERT_EQ(::link(QFile::encodeName(nrd).constData(), QFile::encodeName(exported).constData()), 0);
+    if (c.LinkTo) ASSERT_TRUE(QFile::link(QLatin1String(c.LinkTo), exported));
+    const QByteArray before = ReadBytes(nrd);
+    const TRun r = Cli({"export", nrd, "--dir", dir_.path(), "--now", "15.06.2004 10:30:05"});
+    EXPECT_EQ(r.Code, 2) << r;
+    EXPECT_EQ(r.ErrLines(), QStringList{exported + ": " + why}) << r;
+    EXPECT_EQ(r.Out, QString()) << r;
+    EXPECT_EQ(ReadBytes(nrd), before);
+    EXPECT_EQ(Cli({"check", nrd, "--today", "15.06.2004"}).Code, 0) << "still a declaration";
+    QFile::remove(exported);
+    QFile::remove(nrd);
+  }
+}
+
+// Runs the tool with standard output into a pipe and gives its bytes as they are.
+QByteArray RawOutput(const QStringList& args, int* code) {
+  QProcess p;
+  p.start(kCli, args);
+  *code = -1;
+  if (!p.waitForStarted() || !p.waitForFinished(60000)) return {};
+  *code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+  return p.readAllStandardOutput();
+}
+
+// "-" is standard output, for pipes; no file of that name is made.
+TEST_F(CliTest, DashWritesToStandardOutput) {
+  const QString json = WriteJson("decl.json", Fixture("complete.json"));
+  const QString nrd = Build(Fixture("complete.json"));
+  int code = -1;
+  EXPECT_EQ(RawOutput({"build", json, "-"}, &code), ReadBytes(nrd));
+  EXPECT_EQ(code, 0);
+  const QByteArray pdf = RawOutput({"pdf", nrd, "-", "--today", "15.06.2004"}, &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(pdf.startsWith("%PDF-")) << pdf.left(20).toStdString();
+  WriteBytes(Path("piped.pdf"), pdf);
+  EXPECT_EQ(PdfInfo(Path("piped.pdf"), "Pages"), QStringLiteral("2"));
+  EXPECT_FALSE(QFileInfo::exists(Path("-")));
+  EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("-")));
+}
+
+// An output is a regular file or nothing: a pipe, device, socket or folder in
+// its place, or a link another user planted in a shared folder, is refused.
+TEST_F(CliTest, OutputsThatAreNotRegularFilesOrArePlantedLinksAreRefused) {
+  const QString nrd = Build(Fixture("complete.json"));
+  const QString json = nrd + ".json";
+  const QString fifo = Path("fifo");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+  // Standard output into a pipe, through a link of the test's own: a fault
+  // must never replace the system's /dev/stdout or /dev/null.
+  const QString toStdout = Path("to-stdout");
+  ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/fd/1"), toStdout));
+  const QString device = Path("null");
+  const bool root = geteuid() == 0;
+  if (root) ASSERT_EQ(mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  const QString folder = Path("folder");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const QString notRegular = QStringLiteral("это не обычный файл, а %1; записывается только в обычный файл");
+  // The export folder with a pipe in the export file's place.
+  const QString exportDir = Path("export");
+  ASSERT_TRUE(QDir().mkdir(exportDir));
+  ASSERT_EQ(mkfifo(QFile::encodeName(exportDir + "/O5678902.001").constData(), 0666), 0);
+  // A sticky folder everyone writes to, with another user's link to a victim's file.
+  const QString shared = Path("shared");
+  const QString victim = Path("victim.txt");
+  WriteBytes(victim, "private");
+  ASSERT_TRUE(QDir().mkdir(shared));
+  ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), 01777), 0);
+  const QString planted = QStringLiteral("это символическая ссылка другого пользователя в общей папке; запись по ней отменена");
+  for (const char* name : {"planted.nrd", "planted.pdf", "O5678902.001"}) {
+    const QByteArray link = QFile::encodeName(shared + "/" + QLatin1String(name));
+    ASSERT_TRUE(QFile::link(victim, QFile::decodeName(link)));
+    if (root) ASSERT_EQ(lchown(link.constData(), 12345, static_cast<gid_t>(-1)), 0);
+  }
+  const QString pdfToday = QStringLiteral("15.06.2004");
+  struct Case {
+    const char* Name;
+    QStringList Args;
+    QString Target;  // what the message names
+    QString Reason;
+    bool NeedsRoot;
+  };
+  const Case cases[] = {
+      {"build into a pipe", {"build", json, fifo}, fifo, notRegular.arg("именованный канал"), false},
+      {"pdf into a pipe", {"pdf", nrd, fifo, "--today", pdfToday}, fifo, notRegular.arg("именованный канал"), false},
+      {"build into standard output by its name", {"build", json, toStdout}, toStdout,
+       notRegular.arg("именованный канал"), false},
+      {"pdf into a device", {"pdf", nrd, device, "--today", pdfToday}, device, notRegular.arg("устройство"), true},
+      {"build into a device", {"build", json, device}, device, notRegular.arg("устройство"), true},
+      {"pdf into a folder", {"pdf", nrd, folder, "--today", pdfToday}, folder, notRegular.arg("папка"), false},
+      {"export over a pipe", {"export", nrd, "--dir", exportDir, "--now", "15.06.2004 10:30:05"},
+       exportDir + "/O5678902.001", notRegular.arg("именованный канал"), false},
+      {"build through a planted link", {"build", json, shared + "/planted.nrd"}, shared + "/planted.nrd", planted, true},
+      {"pdf through a planted link", {"pdf", nrd, shared + "/planted.pdf", "--today", pdfToday},
+       shared + "/planted.pdf", planted, true},
+      {"export through a planted link", {"export", nrd, "--dir", shared, "--now", "15.06.2004 10:30:05"},
+       shared + "/O5678902.001", planted, true},
+  };
+  for (const Case& c : cases) {
+    if (c.NeedsRoot && !root) continue;
+    SCOPED_TRACE(c.Name);
+    const TRun r = Cli(c.Args);
+    EXPECT_EQ(r.Code, 2) << r;
+    EXPECT_EQ(r.Out, QString()) << r;
+    ASSERT_EQ(r.ErrLines().size(), 1) << r;
+    EXPECT_TRUE(r.Err.contains(c.Target + ": " + c.Reason)) << r;
+  }
+  EXPECT_EQ(ReadBytes(victim), QByteArray("private"));
+  EXPECT_TRUE(QFileInfo(shared + "/planted.nrd").isSymLink());
+  struct stat st;
+  ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  if (root) {
+    ASSERT_EQ(stat(QFile::encodeName(device).constData(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+  }
+  EXPECT_TRUE(QFileInfo(toStdout).isSymLink());
+  // The user's own link in the shared folder is followed as ever.
+  const QString own = shared + "/own.nrd";
+  ASSERT_TRUE(QFile::link(Path("own-target.nrd"), own));
+  EXPECT_EQ(Cli({"build", json, own}).Code, 0);
+  EXPECT_EQ(ReadBytes(Path("own-target.nrd")), ReadBytes(nrd));
+}
+
 // ---- usage ------------------------------------------------------------------------
 
 TEST_F(CliTest, UsageErrors) {
@@ -840,7 +982,8 @@ TEST_F(CliTest, HelpGoesToStandardOutput) {
   } cases[] = {
       {{"--help"}, {"dump", "build", "check", "totals", "export", "pdf"}},
       {{"check", "--help"}, {"--today"}},
-      {{"pdf", "--help"}, {"OUTPUT.pdf", "--today"}},
+      {{"pdf", "--help"}, {"OUTPUT.pdf", "--today", "OUTPUT «-» — на стандартный вывод"}},
+      {{"build", "--help"}, {"OUTPUT «-» — на стандартный вывод"}},
       {{"export", "--help"}, {"--dir", "--now"}},
   };
   for (const auto& c : cases) {

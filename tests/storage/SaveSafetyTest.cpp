@@ -10,6 +10,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "storage/AtomicFile.h"
 #include "storage/DocumentStorage.h"
 #include "storage/FileLoader.h"
+#include "storage/FilePath.h"
 #include "storage/ProcessSignals.h"
 #include "storage/StorageErrors.h"
 
@@ -141,6 +143,59 @@ TEST_F(SaveSafety, NamesUpToTheLongestTheFolderTakesAreSaved) {
     EXPECT_EQ(Files(), std::set<std::string>{name});
     std::filesystem::remove(path);
   }
+}
+
+// The longest path the system takes, with a short name in a long folder.
+TEST_F(SaveSafety, APathAsLongAsTheSystemTakesIsSavedAndOpens) {
+  const std::string path = DeepPath(Path("deep"), 4091, "a.nrd");
+  Save(path, 2, "first");
+  Save(path, 3, "second");
+  TDeclClass back;
+  back.LoadFromFile(path);
+  EXPECT_EQ(back.Person.Info.Surname, "second");
+  EXPECT_EQ(FilesIn(FolderOf(path)), std::set<std::string>{"a.nrd"});
+}
+
+// What the save refuses to write through or over, in words and before any byte is written.
+TEST_F(SaveSafety, ARefusedTargetIsNamedWithItsReasonAndLeftAsItWas) {
+  const std::string victim = Path("victim.nrd");
+  Save(victim, 1, "victim");
+  const std::string shared = Path("shared");
+  ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  std::vector<Case> cases;
+  const std::string planted = shared + "/planted.nrd";
+  if (geteuid() == 0) {
+    ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
+    ASSERT_EQ(lchown(planted.c_str(), 12345, static_cast<gid_t>(-1)), 0);
+    cases.push_back({planted, "это символическая ссылка другого пользователя в общей папке; запись по ней отменена"});
+    const std::string device = Path("null");
+    ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    cases.push_back({device, "это не обычный файл, а устройство; записывается только в обычный файл"});
+  }
+  const std::string fifo = Path("fifo.nrd");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  cases.push_back({fifo, "это не обычный файл, а именованный канал; записывается только в обычный файл"});
+  cases.push_back({shared, "это не обычный файл, а папка; записывается только в обычный файл"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    TDeclClass d;
+    Fill(d, 3, "new");
+    try {
+      d.SaveToFile(c.path);
+      ADD_FAILURE() << "saved";
+    } catch (const mEBadStorage& e) {
+      EXPECT_EQ(e.ErrorCode, 22);
+      EXPECT_EQ(e.ContextCode, 389);
+      EXPECT_EQ(std::string(e.what()), "Не удается записать фаил: " + c.path + ": " + c.reason);
+    }
+  }
+  EXPECT_EQ(ReadBytes(victim), Bytes(1, "victim"));
+  EXPECT_EQ(FilesIn(shared), geteuid() == 0 ? std::set<std::string>{"planted.nrd"} : std::set<std::string>{});
 }
 
 // Files shared through a group, saved by a member who is not their owner.

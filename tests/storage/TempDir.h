@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,19 @@ protected:
     std::set<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir_)) names.insert(e.path().filename().string());
     return names;
+  }
+
+  // A path of exactly this length in a new chain of folders under top, ending in name.
+  static std::string DeepPath(const std::string& top, std::size_t length, const std::string& name) {
+    std::string folder = top;
+    EXPECT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::size_t folderLength = length - 1 - name.size();
+    while (folder.size() < folderLength) {
+      const std::size_t rest = folderLength - folder.size();
+      folder += "/" + std::string(rest > 203 ? 200 : rest - 1, 'd');
+      EXPECT_EQ(mkdir(folder.c_str(), 0755), 0);
+    }
+    return folder + "/" + name;
   }
 
   std::filesystem::path dir_;
