@@ -302,7 +302,8 @@ void TMainForm::BuildMenu() {
   MNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   MOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   MSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  MExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  // Not Ctrl+E: on X11 desktops a box keeps it (end of line), as it keeps Ctrl+K.
+  MExport->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
   MLang->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
   MView->setShortcut(QKeySequence(Qt::Key_F5));
   MPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));

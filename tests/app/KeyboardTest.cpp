@@ -109,7 +109,8 @@ TEST_F(Keyboard, F10OpensTheMenuBarAndEscapeLeavesIt) {
 }
 
 // Each command's key works from a box of the page (where a line edit could
-// take the key for itself) and is the one its menu item shows.
+// take the key for itself: on X11 it keeps Ctrl+E and Ctrl+K, which only a run
+// on that platform shows) and is the one its menu item shows.
 TEST_F(Keyboard, TheCommandsKeysWorkFromABoxAndShowInTheMenus) {
   const struct {
     const char* Item;
@@ -119,7 +120,7 @@ TEST_F(Keyboard, TheCommandsKeysWorkFromABoxAndShowInTheMenus) {
       {"MCheck", QKeySequence(Qt::Key_F9), TKind::Check},
       {"MView", QKeySequence(Qt::Key_F5), TKind::Check},
       {"MPrint", QKeySequence(Qt::CTRL | Qt::Key_P), TKind::Check},
-      {"MExport", QKeySequence(Qt::CTRL | Qt::Key_E), TKind::Check},
+      {"MExport", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), TKind::Check},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Item);

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QEnterEvent>
+#include <QLineEdit>
 #include <QPalette>
 #include <QSet>
 #include <QSignalSpy>
@@ -891,9 +892,13 @@ int FocusCornersInked(const QImage& image, const QRect& frame) {
 }
 
 TEST_F(FlashButtonTest, TabGivesTheFocusAndShowsItsFrameAClickDoesNot) {
+  auto* box = new QLineEdit(&Host);  // where the focus is before the button's turn
+  box->setGeometry(60, 20, 60, 20);
+  box->show();
   auto* button = MakeButton();
   Host.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Host));
+  box->setFocus(Qt::OtherFocusReason);
   EXPECT_FALSE(button->hasFocus());
   // The frame sits inside the outline, with a pixel of face between.
   EXPECT_EQ(button->FocusFrameRect(), QRect(2, 2, 26, 26));
@@ -901,16 +906,19 @@ TEST_F(FlashButtonTest, TabGivesTheFocusAndShowsItsFrameAClickDoesNot) {
 
   Click(button);
   EXPECT_FALSE(button->hasFocus()) << "the mouse leaves the focus where it was";
+  EXPECT_TRUE(box->hasFocus());
   Leave(button);
 
-  button->setFocus(Qt::TabFocusReason);
+  // Tab from the box before it in the chain.
+  QWidget::setTabOrder(box, button);
+  QTest::keyClick(box, Qt::Key_Tab);
   ASSERT_TRUE(button->hasFocus());
   // Normal, hot and pressed faces all show the frame.
   EXPECT_EQ(FocusCornersInked(Render(*button), button->FocusFrameRect()), 4);
   Enter(button);
   EXPECT_EQ(FocusCornersInked(Render(*button), button->FocusFrameRect()), 4);
   Leave(button);
-  button->clearFocus();
+  box->setFocus(Qt::OtherFocusReason);
   EXPECT_EQ(FocusCornersInked(Render(*button), button->FocusFrameRect()), 0);
 }
 
