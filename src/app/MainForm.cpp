@@ -60,9 +60,20 @@ QString Tr(bool english, const char* russian, const char* englishText) {
 TFlashButton* NewButton(QWidget* parent, const char* name) {
   auto* b = new TFlashButton(parent);
   b->setObjectName(QString::fromLatin1(name));
-  b->setFocusPolicy(Qt::NoFocus);
   return b;
 }
+
+// The tool bar's captions; the buttons are as wide as the widest in either language.
+struct TCaption {
+  TFlashButton* TMainForm::*Button;
+  const char* Russian;
+  const char* English;
+};
+const TCaption kToolCaptions[] = {
+    {&TMainForm::FBCre, "Создать", "New"},           {&TMainForm::FBOpe, "Открыть", "Open"},
+    {&TMainForm::FBSav, "Сохранить", "Save"},        {&TMainForm::FlashButton7, "Просмотр", "View"},
+    {&TMainForm::FlashButton8, "Печать", "Print"},   {&TMainForm::FlashButton9, "Проверить", "Check"},
+    {&TMainForm::FlashButton5, "Выгрузка", "Export"}, {&TMainForm::FlashButton4, "Язык", "Language"}};
 
 }  // namespace
 
@@ -158,7 +169,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
   ui::SetQtLanguage(false);
   SetTexts();
   // Until the first switch the item shows its first caption.
-  MNew->setText(QStringLiteral("Создать"));
+  MNew->setText(QStringLiteral("&Создать"));
   FlashButton4->SetGlyph(a7);
 
   Guarded([&] {
@@ -208,6 +219,17 @@ void TMainForm::BuildToolBar() {
   add(FlashButton5, "FlashButton5", TToolPicture::Export, &TMainForm::FlashButton5Click);
   add(FlashButton4, "FlashButton4", TToolPicture::FlagUnitedKingdom, &TMainForm::FlashButton4Click);
   layout->addStretch(1);
+  // One width for every button in both languages, so that nothing moves from
+  // under the pointer when the language changes.
+  int width = 70;
+  for (const TCaption& c : kToolCaptions) {
+    TFlashButton* button = this->*c.Button;
+    for (const char* text : {c.Russian, c.English}) {
+      button->setText(QString::fromUtf8(text));
+      width = std::max(width, button->sizeHint().width());
+    }
+  }
+  for (const TCaption& c : kToolCaptions) (this->*c.Button)->setFixedWidth(width);
   a7 = pictures::ToolStrip(TToolPicture::FlagUnitedKingdom, ratio);
   a8 = pictures::ToolStrip(TToolPicture::FlagRussia, ratio);
 }
@@ -263,6 +285,10 @@ void TMainForm::BuildMenu() {
   MExport = item(N1, "MExport");
   N4 = N1->addSeparator();
   N4->setObjectName(QStringLiteral("N4"));
+  // The language has its item too, so that its key is shown with the others.
+  MLang = item(N1, "MLang");
+  N5 = N1->addSeparator();
+  N5->setObjectName(QStringLiteral("N5"));
   MExit = item(N1, "MExit");
   N2 = menuBar()->addMenu(QString());
   N2->setObjectName(QStringLiteral("N2"));
@@ -277,12 +303,26 @@ void TMainForm::BuildMenu() {
   MNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   MOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   MSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  // Not Ctrl+E: on X11 desktops a box keeps it (end of line), as it keeps Ctrl+K.
+  MExport->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+  MLang->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  MView->setShortcut(QKeySequence(Qt::Key_F5));
+  MPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  MCheck->setShortcut(QKeySequence(Qt::Key_F9));
   MHelp->setShortcut(QKeySequence(Qt::Key_F1));
+
+  // F10 opens the menu bar at its first menu, as Alt does.
+  auto* menuKey = new QAction(this);
+  menuKey->setObjectName(QStringLiteral("MenuBarKey"));
+  menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+  menuKey->setShortcutContext(Qt::WindowShortcut);
+  connect(menuKey, &QAction::triggered, this, [this] { menuBar()->setActiveAction(N1->menuAction()); });
+  addAction(menuKey);
 
   // An item that mirrors a button clicks it, so both behave alike.
   const std::pair<QAction*, TFlashButton*> mirrors[] = {
-      {MNew, FBCre},   {MOpen, FBOpe},         {MSave, FBSav},         {MExport, FlashButton5},
-      {MView, FlashButton7}, {MPrint, FlashButton8}, {MCheck, FlashButton9}};
+      {MNew, FBCre},         {MOpen, FBOpe},         {MSave, FBSav},         {MExport, FlashButton5},
+      {MLang, FlashButton4}, {MView, FlashButton7}, {MPrint, FlashButton8}, {MCheck, FlashButton9}};
   for (const auto& [action, button] : mirrors) connect(action, &QAction::triggered, button, &QAbstractButton::click);
   connect(MExit, &QAction::triggered, this, &TMainForm::MExitClick);
   connect(MHelp, &QAction::triggered, this, &TMainForm::MHelpClick);
@@ -291,32 +331,27 @@ void TMainForm::BuildMenu() {
 
 void TMainForm::SetTexts() {
   const bool en = LangEnglish;
-  const std::pair<TFlashButton*, QString> buttons[] = {
-      {FBCre, Tr(en, "Создать", "New")},          {FBOpe, Tr(en, "Открыть", "Open")},
-      {FBSav, Tr(en, "Сохранить", "Save")},       {FlashButton7, Tr(en, "Просмотр", "View")},
-      {FlashButton8, Tr(en, "Печать", "Print")},  {FlashButton9, Tr(en, "Проверить", "Check")},
-      {FlashButton5, Tr(en, "Выгрузка", "Export")}, {FlashButton4, Tr(en, "Язык", "Language")}};
-  int width = 70;
-  for (const auto& [button, text] : buttons) {
+  for (const TCaption& c : kToolCaptions) {
+    TFlashButton* button = this->*c.Button;
+    const QString text = Tr(en, c.Russian, c.English);
     button->setText(text);
     button->setAccessibleName(text);
-    width = std::max(width, button->sizeHint().width());
   }
-  // One width for all, so that the bar does not jump with the language.
-  for (const auto& [button, text] : buttons) button->setFixedWidth(width);
-  N1->setTitle(Tr(en, "Файл", "File"));
-  MNew->setText(Tr(en, "Новый", "New"));
-  MOpen->setText(Tr(en, "Открыть", "Open"));
-  MSave->setText(Tr(en, "Сохранить", "Save"));
-  MExport->setText(Tr(en, "Выгрузка", "Export"));
-  MExit->setText(Tr(en, "Выход", "Exit"));
-  N2->setTitle(Tr(en, "Декларация", "Declaration"));
-  MView->setText(Tr(en, "Просмотр", "View"));
-  MPrint->setText(Tr(en, "Печать", "Print"));
-  MCheck->setText(Tr(en, "Проверить", "Check"));
-  N3->setTitle(Tr(en, "Помощь", "Help"));
-  MHelp->setText(Tr(en, "Справка", "4-NDFL Help"));
-  MAbout->setText(Tr(en, "О программе", "About"));
+  // "&" marks the letter that opens a menu with Alt and chooses an item in an open menu.
+  N1->setTitle(Tr(en, "&Файл", "&File"));
+  MNew->setText(Tr(en, "&Новый", "&New"));
+  MOpen->setText(Tr(en, "&Открыть", "&Open"));
+  MSave->setText(Tr(en, "Со&хранить", "&Save"));
+  MExport->setText(Tr(en, "&Выгрузка", "&Export"));
+  MLang->setText(Tr(en, "&Язык", "&Language"));
+  MExit->setText(Tr(en, "В&ыход", "E&xit"));
+  N2->setTitle(Tr(en, "&Декларация", "&Declaration"));
+  MView->setText(Tr(en, "&Просмотр", "&View"));
+  MPrint->setText(Tr(en, "Пе&чать", "&Print"));
+  MCheck->setText(Tr(en, "Про&верить", "&Check"));
+  N3->setTitle(Tr(en, "&Помощь", "&Help"));
+  MHelp->setText(Tr(en, "&Справка", "4-NDFL &Help"));
+  MAbout->setText(Tr(en, "&О программе", "&About"));
   UpdateTitle();
 }
 
@@ -469,8 +504,21 @@ void TMainForm::ShowPage(TPageKind kind) {
   Page = page;
   PnlFRCNT->layout()->addWidget(page);
   page->show();
+  // The focus that went with the old page comes back at the new page's first box.
+  if (!focusWidget()) FocusFirstBox();
   WatchPage();
   UpdateTitle();
+}
+
+void TMainForm::FocusFirstBox() {
+  // The page's Tab order starts at the first box after the page in the chain.
+  for (QWidget* w = Page->nextInFocusChain(); w && w != Page; w = w->nextInFocusChain()) {
+    if (!Page->isAncestorOf(w)) continue;
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(Page)) {
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
 }
 
 void TMainForm::SwitchPage(TPageKind kind) {

@@ -100,6 +100,8 @@ public:
   QAction* MSave;
   QAction* MExport;
   QAction* N4;
+  QAction* MLang;  // the language button's item
+  QAction* N5;
   QAction* MExit;
   QAction* MView;
   QAction* MPrint;
@@ -129,6 +131,7 @@ private:
   void LoadFile(const QString& fileName);
   void ReplaceDeclaration(TDeclClass* decl, const QString& file);
   void ShowPage(TPageKind kind);
+  void FocusFirstBox();
   void SwitchPage(TPageKind kind);
   void GoToFinding(const QString& finding);
   // The Check command's window over the declaration as it stands (totals

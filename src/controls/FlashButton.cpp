@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
@@ -75,6 +76,24 @@ qreal PaintPixelRatio(QPainter& painter, const QWidget* widget) {
 }
 
 constexpr int kCaptionFlags = Qt::TextShowMnemonic;
+
+// The keyboard focus: a dotted 1-pixel frame, every other pixel and the four
+// corners inked, as filled pixels so that it stays sharp at any pixel ratio.
+void DrawFocusFrame(QPainter& painter, const QRect& r, const QColor& color) {
+  if (r.width() < 2 || r.height() < 2) return;
+  auto dot = [&](int x, int y) { painter.fillRect(QRect(x, y, 1, 1), color); };
+  for (int x = r.left(); x <= r.right(); x += 2) {
+    dot(x, r.top());
+    dot(x, r.bottom());
+  }
+  for (int y = r.top(); y <= r.bottom(); y += 2) {
+    dot(r.left(), y);
+    dot(r.right(), y);
+  }
+  dot(r.right(), r.top());
+  dot(r.left(), r.bottom());
+  dot(r.right(), r.bottom());
+}
 
 }  // namespace
 
@@ -347,8 +366,8 @@ void TButtonGlyph::Draw(QPainter& painter, const QRect& client, const QString& c
 // TFlashButton
 
 TFlashButton::TFlashButton(QWidget* parent) : QAbstractButton(parent) {
-  // A graphic button: it never takes the keyboard focus.
-  setFocusPolicy(Qt::NoFocus);
+  // Tab reaches it, a click does not: the mouse leaves the focus where it was.
+  setFocusPolicy(Qt::TabFocus);
   setMouseTracking(true);
   resize(23, 22);
   SyncEnabledState();
@@ -526,6 +545,56 @@ void TFlashButton::leaveEvent(QEvent* e) {
   PointerLeaves();
 }
 
+namespace {
+bool Plain(const QKeyEvent* e) { return (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier; }
+}  // namespace
+
+void TFlashButton::KeyClick() {
+  if (!isEnabled()) return;
+  // As a release inside does: a grouped button latches or lets go first.
+  if (FGroupIndex != 0) SetDown(!FDown);
+  emit clicked(false);
+}
+
+void TFlashButton::keyPressEvent(QKeyEvent* e) {
+  if (Plain(e) && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+    if (!e->isAutoRepeat()) KeyClick();
+    return;
+  }
+  if (Plain(e) && e->key() == Qt::Key_Space) {
+    // Space presses now and clicks on its release.
+    if (!e->isAutoRepeat() && isEnabled() && !FKeyPressed) {
+      FKeyPressed = true;
+      update();
+    }
+    return;
+  }
+  QAbstractButton::keyPressEvent(e);
+}
+
+void TFlashButton::keyReleaseEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Space && !e->isAutoRepeat()) {
+    if (FKeyPressed) {
+      FKeyPressed = false;
+      update();
+      KeyClick();
+    }
+    return;
+  }
+  QAbstractButton::keyReleaseEvent(e);
+}
+
+void TFlashButton::focusInEvent(QFocusEvent* e) {
+  QAbstractButton::focusInEvent(e);
+  update();
+}
+
+void TFlashButton::focusOutEvent(QFocusEvent* e) {
+  QAbstractButton::focusOutEvent(e);
+  FKeyPressed = false;
+  update();
+}
+
 void TFlashButton::mousePressEvent(QMouseEvent* e) {
   const QPointer<TFlashButton> alive(this);
   emit OnMouseDown(e->button(), e->modifiers(), e->position().toPoint());
@@ -618,6 +687,7 @@ void TFlashButton::changeEvent(QEvent* e) {
 void TFlashButton::hideEvent(QHideEvent* e) {
   QAbstractButton::hideEvent(e);
   FPressActive = false;
+  FKeyPressed = false;
   FPointerInside = false;
   if (FState == fsHot || FState == fsPressed) FState = FDown ? fsLatched : fsUp;
 }
@@ -627,13 +697,15 @@ void TFlashButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const qreal ratio = PaintPixelRatio(painter, this);
   QRect r = rect();
-  if (FState == fsPressed || FState == fsLatched || FState == fsHot) {
+  // Space held down shows the pressed face; the mouse's state is FState alone.
+  const TFlashState state = (FKeyPressed && (FState == fsUp || FState == fsHot)) ? fsPressed : FState;
+  if (state == fsPressed || state == fsLatched || state == fsHot) {
     if (!FTransparent) {
       QColor bevel = FBevelActiveColor;
       QColor face = FFieldActiveColor;
-      if (FState != fsHot && FPointerInside) {
+      if (state != fsHot && FPointerInside) {
         face = FFieldActiveSelected;
-      } else if (FState == fsHot) {
+      } else if (state == fsHot) {
         bevel = FBevelSelectedColor;
         face = FFieldSelectedColor;
       }
@@ -641,14 +713,20 @@ void TFlashButton::paintEvent(QPaintEvent*) {
       r.adjust(1, 1, -1, -1);
       painter.fillRect(r, face);
     } else {
-      DrawEdge(painter, r, FState != fsHot, palette());
+      DrawEdge(painter, r, state != fsHot, palette());
       r.adjust(1, 1, -1, -1);
     }
   } else if (!FTransparent) {
     painter.fillRect(r, FieldNormalColor());
   }
-  FGlyph.Draw(painter, r, text(), FLayout, FMargin, FSpacing, FState, layoutDirection() == Qt::RightToLeft,
+  FGlyph.Draw(painter, r, text(), FLayout, FMargin, FSpacing, state, layoutDirection() == Qt::RightToLeft,
               palette(), ratio);
+  if (hasFocus()) DrawFocusFrame(painter, FocusFrameRect(), palette().color(QPalette::Active, QPalette::ButtonText));
+}
+
+QRect TFlashButton::FocusFrameRect() const {
+  // Inside the 1-pixel outline with a pixel of face between, so it shows on every face.
+  return rect().adjusted(2, 2, -2, -2);
 }
 
 QSize TFlashButton::CaptionSize(int width) const {

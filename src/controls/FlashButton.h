@@ -121,7 +121,8 @@ class TButtonGlyph {
 // page. The face changes colour under the pointer and while pressed; the
 // picture has a frame per drawing state. Buttons of one parent with the same
 // non-zero GroupIndex latch like radio buttons. The caption is text(); the
-// click is the clicked() signal.
+// click is the clicked() signal. Tab gives it the focus, shown by a dotted
+// frame; Space or Enter then clicks it.
 class TFlashButton : public QAbstractButton {
   Q_OBJECT
   Q_PROPERTY(QColor FieldNormalColor READ FieldNormalColor WRITE SetFieldNormalColor RESET ResetFieldNormalColor)
@@ -183,6 +184,8 @@ class TFlashButton : public QAbstractButton {
   const TButtonGlyph& ButtonGlyph() const { return FGlyph; }
 
   QSize sizeHint() const override;
+  // Where the dotted frame of the keyboard focus is drawn.
+  QRect FocusFrameRect() const;
 
  signals:
   void OnDblClick();
@@ -193,6 +196,10 @@ class TFlashButton : public QAbstractButton {
  protected:
   bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
@@ -214,6 +221,7 @@ class TFlashButton : public QAbstractButton {
   void SetState(TFlashState state);
   void SetPointerInside(bool inside);
   void NotifyGroup();
+  void KeyClick();
   void ButtonPressed(int groupIndex, TFlashButton* sender);
   void ColorChanged(QColor& field, const QColor& color);
   void GlyphChanged();
@@ -237,6 +245,7 @@ class TFlashButton : public QAbstractButton {
   TFlashState FState = fsUp;
   bool FPointerInside = false;
   bool FPressActive = false;
+  bool FKeyPressed = false;  // Space is held down on the focused button
 };
 
 // The device pixel ratio to draw button pictures for: the highest of the

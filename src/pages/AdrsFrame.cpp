@@ -145,6 +145,7 @@ void TFrAdrs::BuildControls() {
 void TFrAdrs::SetTexts() {
   const bool en = LangEnglish;
   auto t = [en](const char* ru, const char* english) { return QString::fromUtf8(en ? english : ru); };
+  setAccessibleName(t("Адрес и телефоны", "Address and telephones"));
   SetLabel(LbZagrAdrs, t("Адрес жительства в стране, резидентом которой является декларант", "Address in your home country"));
   SetLabel(LbRFAdrs, t("Адрес места жительства или ведения деятельности в Российской Федерации", "Home or work address in Russia"));
   SetLabel(LbPostInd, t("Почтовый индекс", "ZIP code"));

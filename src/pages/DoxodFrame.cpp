@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -138,12 +139,24 @@ void TFrDoxod::BuildControls() {
   connect(FBChanMS, &TFlashButton::clicked, this, &TFrDoxod::FBChanMSClick);
   connect(ListBox30, &QListWidget::currentRowChanged, this, &TFrDoxod::ListBox30Click);
   connect(ListBoxMS, &QListWidget::currentRowChanged, this, &TFrDoxod::ListBoxMSClick);
-  // A line stays selected while the list has lines, whatever the mouse does.
-  for (QListWidget* list : {ListBox30, ListBoxMS})
+  for (QListWidget* list : {ListBox30, ListBoxMS}) {
+    // The selected line is the current one, whatever selected it: the mouse,
+    // the keys, or an assistive tool that only selects. A line stays selected
+    // while the list has lines.
     connect(list, &QListWidget::itemSelectionChanged, list, [list] {
-      if (list->selectedItems().isEmpty() && list->currentRow() >= 0)
+      const QList<QListWidgetItem*> selected = list->selectedItems();
+      for (QListWidgetItem* item : selected) {
+        const int row = list->row(item);
+        if (row != list->currentRow()) {
+          list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+          return;
+        }
+      }
+      if (selected.isEmpty() && list->currentRow() >= 0)
         list->setCurrentRow(list->currentRow(), QItemSelectionModel::ClearAndSelect);
     });
+    list->installEventFilter(this);
+  }
 
   auto detailGrid = [](std::initializer_list<std::pair<QLabel*, QLayout*>> rows) {
     auto* g = new QGridLayout;
@@ -208,13 +221,14 @@ void TFrDoxod::BuildControls() {
   page->addWidget(middle, 5);
   page->addWidget(bottom, 0);
 
-  TabChain({ListBox30, ListBoxMS, EdAv, EdFutureInc});
+  TabChain({ListBox30, FBAdd30, FBDel30, FBChan30, ListBoxMS, FBAddMS, FBDelMS, FBChanMS, EdAv, EdFutureInc});
   SetTexts();
 }
 
 void TFrDoxod::SetTexts() {
   const bool en = LangEnglish;
   auto t = [en](const char* ru, const char* english) { return QString::fromUtf8(en ? english : ru); };
+  setAccessibleName(t("Доходы", "Incomes"));
   LbDox30->setText(t("Доходы, подлежащие налогообложению по ставке 30%", "Income with 30% tax rate"));
   SetLabel(LbCodDox30, t("Код дохода", "Income code"));
   SetLabel(LbSumDox30, t("Сумма дохода", "Income value"));
@@ -239,6 +253,30 @@ void TFrDoxod::SetTexts() {
                          {FBAddMS, add}, {FBDelMS, del}, {FBChanMS, change}}) {
     b->setAccessibleName(name);
     b->setToolTip(name);
+  }
+}
+
+// The lists' own keys: Insert adds, Enter or F2 changes, Delete deletes.
+bool TFrDoxod::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || (watched != ListBox30 && watched != ListBoxMS))
+    return TFrBase::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  const TPanel& panel = watched == ListBox30 ? F30 : FMS;
+  switch (key->key()) {
+    case Qt::Key_Insert:
+      Add(panel);
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F2:
+      Change(panel);
+      return true;
+    case Qt::Key_Delete:
+      Delete(panel);
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -67,6 +67,9 @@ public:
   QLabel* Label2;
   TMaskedEdit* EdFutureInc;
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   // What the two lists' handlers share.
   struct TPanel {

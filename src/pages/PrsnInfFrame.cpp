@@ -186,6 +186,7 @@ void TFrPrsnInf::BuildControls() {
 void TFrPrsnInf::SetTexts() {
   const bool en = LangEnglish;
   auto t = [en](const char* ru, const char* english) { return QString::fromUtf8(en ? english : ru); };
+  setAccessibleName(t("Сведения о налогоплательщике", "Taxpayer"));
   SetLabel(LbNumInsp, t("В инспекцию ВИРН РФ", "Number of tax service"));
   SetLabel(LbPrilDoc, t("Количество документов, подтверждающих расходы или их копий",
                         "Number of documents (or copies) which confirm expenses"));

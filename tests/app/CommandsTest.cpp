@@ -33,7 +33,7 @@ class Commands : public AppTest {};
 struct TTexts {
   QString Title;
   QStringList Buttons;  // FBCre … FlashButton4
-  QStringList Menus;    // N1, MNew … MAbout
+  QStringList Menus;    // N1, MNew … MAbout, each with its "&" mnemonic
 };
 
 TTexts TextsOf(TMainForm& w) {
@@ -45,7 +45,7 @@ TTexts TextsOf(TMainForm& w) {
     EXPECT_EQ(b->accessibleName(), b->text());
   }
   t.Menus << w.N1->title() << w.MNew->text() << w.MOpen->text() << w.MSave->text() << w.MExport->text()
-          << w.MExit->text() << w.N2->title() << w.MView->text() << w.MPrint->text() << w.MCheck->text()
+          << w.MLang->text() << w.MExit->text() << w.N2->title() << w.MView->text() << w.MPrint->text() << w.MCheck->text()
           << w.N3->title() << w.MHelp->text() << w.MAbout->text();
   return t;
 }
@@ -54,11 +54,11 @@ const QStringList kRussianButtons = {"Создать", "Открыть", "Сох
                                      "Печать",  "Проверить", "Выгрузка", "Язык"};
 const QStringList kEnglishButtons = {"New", "Open", "Save", "View", "Print", "Check", "Export", "Language"};
 QStringList RussianMenus(const QString& newItem) {
-  return {"Файл",       newItem,    "Открыть", "Сохранить", "Выгрузка", "Выход", "Декларация",
-          "Просмотр",   "Печать",   "Проверить", "Помощь",  "Справка",  "О программе"};
+  return {"&Файл",     newItem,   "&Открыть",   "Со&хранить", "&Выгрузка", "&Язык",        "В&ыход", "&Декларация",
+          "&Просмотр", "Пе&чать", "Про&верить", "&Помощь",    "&Справка",  "&О программе"};
 }
-const QStringList kEnglishMenus = {"File",  "New",   "Open", "Save", "Export",      "Exit", "Declaration",
-                                   "View",  "Print", "Check", "Help", "4-NDFL Help", "About"};
+const QStringList kEnglishMenus = {"&File",  "&New",   "&Open",  "&Save", "&Export",       "&Language", "E&xit",
+                                   "&Declaration", "&View", "&Print", "&Check", "&Help", "4-NDFL &Help", "&About"};
 
 bool SameImage(const QImage& a, const QImage& b) {
   return a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
@@ -70,7 +70,7 @@ TEST_F(Commands, TheLanguageButtonSwitchesEveryTextBothWays) {
   const TTexts start = TextsOf(w);
   EXPECT_EQ(start.Title, QStringLiteral("Тавелия. 4-НДФЛ[*]"));
   EXPECT_EQ(start.Buttons, kRussianButtons);
-  EXPECT_EQ(start.Menus, RussianMenus("Создать"));
+  EXPECT_EQ(start.Menus, RussianMenus("&Создать"));
   EXPECT_TRUE(SameImage(w.FlashButton4->Glyph(), w.a7));
 
   w.FlashButton4->click();
@@ -88,7 +88,7 @@ TEST_F(Commands, TheLanguageButtonSwitchesEveryTextBothWays) {
   EXPECT_FALSE(w.Page->LangEnglish);
   EXPECT_EQ(back.Title, start.Title);
   EXPECT_EQ(back.Buttons, kRussianButtons);
-  EXPECT_EQ(back.Menus, RussianMenus("Новый"));
+  EXPECT_EQ(back.Menus, RussianMenus("&Новый"));
   EXPECT_TRUE(SameImage(w.FlashButton4->Glyph(), w.a7));
   EXPECT_FALSE(SameImage(w.a7, w.a8));
   EXPECT_TRUE(script.Seen().empty());

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QEnterEvent>
+#include <QLineEdit>
 #include <QPalette>
 #include <QSet>
 #include <QSignalSpy>
@@ -149,7 +150,7 @@ TEST_F(FlashButtonTest, NewButtonHasTheDesignDefaults) {
   EXPECT_EQ(button.GroupIndex(), 0);
   EXPECT_FALSE(button.Down());
   EXPECT_FALSE(button.AllowAllUp());
-  EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(button.focusPolicy(), Qt::TabFocus);
   // The normal face follows the palette until a colour is set.
   QPalette palette = button.palette();
   palette.setColor(QPalette::Button, QColor(1, 2, 3));
@@ -877,6 +878,96 @@ TEST(GlyphLayout, PictureAndCaptionPlacement) {
     EXPECT_EQ(at.TextRect.topLeft(), c.textAt);
     EXPECT_EQ(at.TextRect.size(), c.text);
   }
+}
+
+// ---- keyboard ----------------------------------------------------------------
+
+// Pixels of the dotted focus frame at its four corners.
+int FocusCornersInked(const QImage& image, const QRect& frame) {
+  const QColor ink(0, 0, 0);
+  int n = 0;
+  for (const QPoint p : {frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight()})
+    n += image.pixelColor(p) == ink;
+  return n;
+}
+
+TEST_F(FlashButtonTest, TabGivesTheFocusAndShowsItsFrameAClickDoesNot) {
+  auto* box = new QLineEdit(&Host);  // where the focus is before the button's turn
+  box->setGeometry(60, 20, 60, 20);
+  box->show();
+  auto* button = MakeButton();
+  Host.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Host));
+  box->setFocus(Qt::OtherFocusReason);
+  EXPECT_FALSE(button->hasFocus());
+  // The frame sits inside the outline, with a pixel of face between.
+  EXPECT_EQ(button->FocusFrameRect(), QRect(2, 2, 26, 26));
+  EXPECT_EQ(FocusCornersInked(Render(*button), button->FocusFrameRect()), 0);
+
+  Click(button);
+  EXPECT_FALSE(button->hasFocus()) << "the mouse leaves the focus where it was";
+  EXPECT_TRUE(box->hasFocus());
+  Leave(button);
+
+  // Tab from the box before it in the chain.
+  QWidget::setTabOrder(box, button);
+  QTest::keyClick(box, Qt::Key_Tab);
+  ASSERT_TRUE(button->hasFocus());
+  // Normal, hot and pressed faces all show the frame.
+  EXPECT_EQ(FocusCornersInked(Render(*button), button->FocusFrameRect()), 4);
+  Enter(button);
+  EXPECT_EQ(FocusCornersInked(Render(*button), button->FocusFrameRect()), 4);
+  Leave(button);
+  box->setFocus(Qt::OtherFocusReason);
+  EXPECT_EQ(FocusCornersInked(Render(*button), button->FocusFrameRect()), 0);
+}
+
+TEST_F(FlashButtonTest, SpaceClicksOnReleaseEnterAtOnce) {
+  auto* button = MakeButton();
+  Host.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Host));
+  button->setFocus(Qt::TabFocusReason);
+  QSignalSpy clicks(button, &QAbstractButton::clicked);
+
+  QTest::keyPress(button, Qt::Key_Space);
+  EXPECT_EQ(clicks.count(), 0);
+  // Held, it shows the pressed face and picture.
+  const QImage held = Render(*button);
+  EXPECT_EQ(Name(held.pixelColor(0, 0)), Name(kBevel));
+  EXPECT_EQ(Name(held.pixelColor(1, 1)), Name(kLatchedFace));
+  EXPECT_EQ(FrameShown(held), 3);
+  QTest::keyRelease(button, Qt::Key_Space);
+  EXPECT_EQ(clicks.count(), 1);
+  EXPECT_EQ(FrameShown(Render(*button)), 1);
+
+  QTest::keyClick(button, Qt::Key_Return);
+  QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(clicks.count(), 3);
+  // Other keys and chords are not clicks.
+  QTest::keyClick(button, Qt::Key_A);
+  QTest::keyClick(button, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(clicks.count(), 3);
+
+  button->setEnabled(false);
+  QTest::keyClick(button, Qt::Key_Space);
+  QTest::keyClick(button, Qt::Key_Return);
+  EXPECT_EQ(clicks.count(), 3);
+}
+
+TEST_F(FlashButtonTest, AGroupedButtonLatchesFromTheKeyboardAsFromTheMouse) {
+  auto* first = MakeButton();
+  auto* second = MakeButton();
+  second->move(60, 20);
+  for (TFlashButton* b : {first, second}) b->SetGroupIndex(1);
+  Host.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Host));
+  first->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(first, Qt::Key_Space);
+  EXPECT_TRUE(first->Down());
+  second->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(second, Qt::Key_Return);
+  EXPECT_TRUE(second->Down());
+  EXPECT_FALSE(first->Down());
 }
 
 }  // namespace
