@@ -69,6 +69,8 @@ bool PointLost(const TMaskedEditRule& r, const std::string& t, const std::string
   if (r.EditType != edtDigital || !r.WholeNumber || t.find('.') != std::string::npos) return false;
   const std::size_t q = before.find('.');
   if (q == std::string::npos || q + 1 == before.size() || t.size() >= before.size()) return false;
+  // What is left of the whole part alone is never more than it was.
+  if (before.compare(0, t.size(), t) == 0) return false;
   for (std::size_t from = 0; from <= t.size(); ++from) {
     const std::size_t gone = before.size() - t.size();
     if (from <= q && q < from + gone && from + gone < before.size() &&
