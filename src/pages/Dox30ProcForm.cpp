@@ -99,6 +99,7 @@ void TIncome_30::FormCreate() {
   EdCodInc->setAccessibleName(Label2->text());
   LbTaxDiscNote->setText(WholeRoublesNote(en));
   EdTaxDisc->setToolTip(WholeRoublesNote(en));
+  EdTaxDisc->setAccessibleDescription(WholeRoublesNote(en));
 }
 
 void TIncome_30::showEvent(QShowEvent* event) {

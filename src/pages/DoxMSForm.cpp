@@ -21,4 +21,5 @@ void TIncome_MS::FormCreate() {
   TIncome_30::FormCreate();
   page_layout::SetLabel(Label6, LangEnglish ? QStringLiteral("Tax rate") : QStringLiteral("Ставка"));
   EdTaxRate->setToolTip(page_layout::WholePercentNote(LangEnglish));
+  EdTaxRate->setAccessibleDescription(EdTaxRate->toolTip());
 }

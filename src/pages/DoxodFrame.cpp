@@ -234,6 +234,7 @@ void TFrDoxod::SetTexts() {
   // The band has no room for a note beside the box: its tool tip says it,
   // and shows itself when a point is refused.
   EdAv->setToolTip(WholeRoublesNote(en));
+  EdAv->setAccessibleDescription(WholeRoublesNote(en));
   ListBox30->setAccessibleName(LbDox30->text());
   ListBoxMS->setAccessibleName(LbDoxMS->text() + QLatin1Char(' ') + LbDoxMS2->text());
   // The picture buttons have no caption; a screen reader and a tooltip name them.

@@ -98,6 +98,7 @@ TEST_F(WholeRoubleBoxes, SayWhyInBothLanguages) {
     const QString note = en ? QStringLiteral("Whole roubles only") : QStringLiteral("Сумма в целых рублях");
     TFrDoxod page(nullptr, &FDecl, en);
     EXPECT_EQ(page.EdAv->toolTip(), note);
+    EXPECT_EQ(page.EdAv->accessibleDescription(), note);
     TIncome_MS dialog(nullptr, en);
     EXPECT_EQ(dialog.EdTaxDisc->toolTip(), note);
     EXPECT_EQ(dialog.LbTaxDiscNote->text(), note);
