@@ -20,8 +20,11 @@ const std::string kMask(TkvDEditRule::kEmptyMask);
 bool HasMask(const std::string& shown) {
   const std::string t = codepage::Utf8ToCp1251(shown).value_or(std::string());
   if (t.size() != 10) return false;
-  for (std::size_t i = 0; i < t.size(); ++i)
+  for (std::size_t i = 0; i < t.size(); ++i) {
     if ((t[i] == '.') != (i == 2 || i == 5)) return false;
+    // No letter ever stands in a date.
+    if (t[i] != '.' && t[i] != ' ' && (t[i] < '0' || t[i] > '9')) return false;
+  }
   return true;
 }
 

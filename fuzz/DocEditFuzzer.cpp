@@ -23,7 +23,7 @@ std::string Classes(const std::string& t) {
     const auto b = static_cast<unsigned char>(ch);
     if (b >= '0' && b <= '9') c += '9';
     else if (b == ' ') c += '_';
-    else if (b >= 0xC0 && b <= 0xDF) c += 'A';
+    else if ((b >= 0xC0 && b <= 0xDF) || b == 0xA8) c += 'A';  // Ё is a capital too
     else if (b == '-') c += '-';
     else c += 'x';
   }

@@ -177,7 +177,29 @@ public:
   }
 
   // A typed character, with the automatic blank the rules may put in first.
+  // Over a selection it is offered as if the selection had gone, unless the
+  // rules type over it themselves; a refused one leaves the selection.
   void Type(const std::string& ch) {
+    if (FAnchor) {
+      const auto [from, to] = Selection();
+      const TTypedOver over = FRule.TypeOver(FText, from, to, ch);
+      if (over.Handled) {
+        if (!over.Text) return;
+        EDITOR_EXPECT(Chars(*over.Text) == Chars(FText), *over.Text, FText);
+        Select(0, Chars(FText));
+        Insert(*over.Text);
+        MoveCursor(over.Caret);
+        return;
+      }
+      const std::string rest = Left(FText, from) + From(FText, to);
+      const TTypedChar typed = FRule.Type(rest, from, ch);
+      if (typed.Put.empty()) return;
+      if (!typed.BlankAt) {
+        Insert(typed.Put);
+        return;
+      }
+      Delete();
+    }
     const TTypedChar typed = FRule.Type(FText, FCursor, ch);
     if (!typed.Put.empty()) {
       EDITOR_EXPECT(Chars(typed.Put) == 1, typed.Put, ch);

@@ -47,6 +47,39 @@ bool Meets(const TMaskedEditRule& r, const std::string& t) {
   return false;
 }
 
+// A fraction longer than the box takes that only lost digits from its end
+// (in a whole-number box: any fraction, which only a file brings in).
+bool Shrunk(const TMaskedEditRule& r, const std::string& t, const std::string& before) {
+  const bool whole = r.EditType == edtDigital && r.WholeNumber;
+  if (r.EditType != edtCurrency && !whole) return false;
+  const std::size_t p = t.find('.'), q = before.find('.');
+  if (p == std::string::npos || q == std::string::npos) return false;
+  const std::string f = t.substr(p + 1), g = before.substr(q + 1);
+  if (f.size() > g.size() || g.substr(0, f.size()) != f) return false;
+  const std::string w = t.substr(0, p);
+  if (whole)
+    return !w.empty() && std::all_of(w.begin(), w.end(), IsDigit) && std::all_of(f.begin(), f.end(), IsDigit) &&
+           (r.WholeLength == 0 || w.size() <= r.WholeLength);
+  return Money::Parse(t).has_value() && (r.WholeLength == 0 || w.size() <= r.WholeLength);
+}
+
+// A whole-number box never loses its point while a digit after it stays:
+// Delete, Backspace or a cut over the point alone would multiply the number.
+bool PointLost(const TMaskedEditRule& r, const std::string& t, const std::string& before) {
+  if (r.EditType != edtDigital || !r.WholeNumber || t.find('.') != std::string::npos) return false;
+  const std::size_t q = before.find('.');
+  if (q == std::string::npos || q + 1 == before.size() || t.size() >= before.size()) return false;
+  // What is left of the whole part alone is never more than it was.
+  if (before.compare(0, t.size(), t) == 0) return false;
+  for (std::size_t from = 0; from <= t.size(); ++from) {
+    const std::size_t gone = before.size() - t.size();
+    if (from <= q && q < from + gone && from + gone < before.size() &&
+        before.substr(0, from) + before.substr(from + gone) == t)
+      return true;
+  }
+  return false;
+}
+
 bool IsBlank(const std::string& t) {
   return !t.empty() && std::all_of(t.begin(), t.end(), [](char ch) { return static_cast<unsigned char>(ch) <= ' '; });
 }
@@ -62,7 +95,8 @@ void CheckMasked(const TMaskedEditRule& r, const TPass& p) {
     EDITOR_EXPECT(p.shown.empty(), p.shown, p.offered);
     return;
   }
-  if (offered && Meets(r, *offered)) {
+  const auto before = codepage::Utf8ToCp1251(p.before).value_or(std::string());
+  if (offered && (Meets(r, *offered) || Shrunk(r, *offered, before)) && !PointLost(r, *offered, before)) {
     EDITOR_EXPECT(p.shown == p.offered, p.shown, p.offered);
     return;
   }
@@ -101,10 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rule.EditType = static_cast<TEditTypeControlEnum>(in.Byte() % 4);
     rule.WholeLength = Limit(in);
     rule.FractionalLength = Limit(in);
+    rule.WholeNumber = in.Byte() % 2 == 0;
   };
   rule.EditType = static_cast<TEditTypeControlEnum>(kind % 4);
   rule.WholeLength = Limit(in);
   rule.FractionalLength = Limit(in);
+  rule.WholeNumber = in.Byte() % 2 == 0;
   TBox box(rule, "", [&](const TPass& p) { CheckMasked(rule, p); });
   shown = &box;
   while (in.More()) {

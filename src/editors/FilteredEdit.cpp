@@ -64,6 +64,16 @@ std::string TFilteredEdit::Text1251() const {
 
 void TFilteredEdit::SetText1251(std::string_view text) { setText(From1251(text)); }
 
+void TFilteredEdit::SetTextAsIs(const QString& text) {
+  ShowUnjudged(text, static_cast<int>(text.size()));
+  try {
+    const int events = Rule().Commit(Utf8(this->text()), false);
+    Settled();
+    for (int i = 0; i < events; ++i) emit Change();
+  } catch (...) {
+  }
+}
+
 void TFilteredEdit::ShowUnjudged(const QString& text, std::optional<int> caret) {
   const int keep = cursorPosition();
   FSilent = true;
@@ -91,6 +101,48 @@ void TFilteredEdit::OnTextChanged() {
   } catch (...) {
     // Nothing may escape into the event loop; the text stays as it is.
   }
+}
+
+QString TFilteredEdit::TypeOne(char32_t codePoint) {
+  if (RefusesTyped(codePoint)) return {};
+  if (!hasSelectedText()) return Filter(codePoint);
+  const int from = selectionStart();
+  const int to = from + static_cast<int>(selectedText().size());
+  const std::string ch = QString::fromUcs4(&codePoint, 1).toStdString();
+  const QString shown = text();
+  TTypedOver over;
+  TTypedChar typed;
+  const QString rest = shown.left(from) + shown.mid(to);
+  try {
+    over = Rule().TypeOver(Utf8(shown), static_cast<std::size_t>(from), static_cast<std::size_t>(to), ch);
+    if (!over.Handled) typed = Rule().Type(Utf8(rest), static_cast<std::size_t>(from), ch);
+  } catch (...) {
+    return {};
+  }
+  if (over.Handled) {
+    if (!over.Text) return {};
+    // Only the span that differs is replaced, as one edit the box can undo.
+    const QString next = QString::fromStdString(*over.Text);
+    int head = 0;
+    while (head < shown.size() && head < next.size() && shown[head] == next[head]) ++head;
+    int tail = 0;
+    while (tail < shown.size() - head && tail < next.size() - head &&
+           shown[shown.size() - 1 - tail] == next[next.size() - 1 - tail])
+      ++tail;
+    if (head < shown.size() - tail || head < next.size() - tail) {
+      setSelection(head, static_cast<int>(shown.size()) - tail - head);
+      insert(next.mid(head, next.size() - tail - head));
+    }
+    deselect();
+    setCursorPosition(std::min(static_cast<int>(over.Caret), static_cast<int>(text().size())));
+    return {};
+  }
+  // A refused character leaves the selection as it was.
+  if (typed.Put.empty()) return {};
+  if (!typed.BlankAt) return QString::fromStdString(typed.Put);
+  // The selection goes first, then the character goes in as over no selection.
+  del();
+  return Filter(codePoint);
 }
 
 QString TFilteredEdit::Filter(char32_t codePoint) {
@@ -141,7 +193,7 @@ void TFilteredEdit::keyPressEvent(QKeyEvent* event) {
   // the text its predecessor left, whatever modifiers were held.
   for (char32_t cp : event->text().toUcs4()) {
     if (IsControl(cp)) continue;
-    const QString put = Filter(cp);
+    const QString put = TypeOne(cp);
     if (put.isEmpty()) continue;
     QKeyEvent one(event->type(), event->key(), event->modifiers(), put, event->isAutoRepeat());
     QLineEdit::keyPressEvent(&one);
@@ -166,7 +218,7 @@ void TFilteredEdit::inputMethodEvent(QInputMethodEvent* event) {
   for (char32_t cp : commit.toUcs4()) {
     // A committed line break is Enter, which never reaches the text.
     if (IsControl(cp)) continue;
-    const QString put = Filter(cp);
+    const QString put = TypeOne(cp);
     if (!put.isEmpty()) insert(put);
   }
   event->accept();

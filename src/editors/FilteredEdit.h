@@ -12,7 +12,8 @@ class QKeyEvent;
 
 // Base of the input editors: a single-line edit whose content is a
 // Windows-1251 text, judged twice by the editor's rules (TTextRule). Each
-// typed character is offered to the rules before it reaches the control;
+// typed character is offered to the rules before it reaches the control (a
+// character typed over a selection as if the selection had gone already);
 // after every change of the text, whatever made it (typing, Delete, cut,
 // paste, drag and drop, undo, setText), the rules look at the whole text, and
 // what they decide the box shows: the text kept, put back or rewritten. Only
@@ -29,6 +30,11 @@ public:
   // The text as Windows-1251 bytes, the form the declaration keeps.
   std::string Text1251() const;
   void SetText1251(std::string_view text);
+
+  // Shows a text as it is, without the rules judging it, and takes it as the
+  // last accepted text: for a value read from a file that the box would not
+  // take typed. The change event fires when the text is new.
+  void SetTextAsIs(const QString& text);
 
   // The one conversion between what the control shows and 1251 bytes.
   static std::optional<std::string> To1251(const QString& text);
@@ -47,13 +53,18 @@ protected:
   // goes to `caret` (clamped), or keeps its place.
   void ShowUnjudged(const QString& text, std::optional<int> caret = std::nullopt);
 
+  // A typed character the box refuses before its rules see it.
+  virtual bool RefusesTyped(char32_t) { return false; }
+
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
   void OnTextChanged();
-  // Offers one typed code point to the rules: puts in the automatic blank they
-  // may ask for, and returns the text to insert at the caret, or empty.
+  // Offers one typed code point to the rules: a selection is typed over, the
+  // automatic blank they may ask for goes in, and what is left to insert at
+  // the caret (over the selection) is returned, or empty.
+  QString TypeOne(char32_t codePoint);
   QString Filter(char32_t codePoint);
 
   int FCaret = 0;

@@ -17,16 +17,19 @@ constexpr unsigned char kCyrEl = 0xCB;      // "Л"
 constexpr unsigned char kCyrEs = 0xD1;      // "С"
 constexpr unsigned char kCyrU = 0xD3;       // "У"
 constexpr unsigned char kCyrHa = 0xD5;      // "Х"
+constexpr unsigned char kCyrYo = 0xA8;      // "Ё", apart from the other capitals
+constexpr unsigned char kCyrLowerYo = 0xB8; // "ё"
 
 using textrule::IsDigit;
 
 unsigned char Byte(char ch) { return static_cast<unsigned char>(ch); }
-bool IsCyrillic(char ch) { return Byte(ch) >= kCyrA; }
-bool IsCapital(char ch) { return Byte(ch) >= kCyrA && Byte(ch) < kCyrLowerA; }
+bool IsCyrillic(char ch) { return Byte(ch) >= kCyrA || Byte(ch) == kCyrYo || Byte(ch) == kCyrLowerYo; }
+bool IsCapital(char ch) { return (Byte(ch) >= kCyrA && Byte(ch) < kCyrLowerA) || Byte(ch) == kCyrYo; }
 bool IsBlankOrDigit(char ch) { return ch == ' ' || IsDigit(ch); }
 bool IsRomanLetter(char ch) { return std::string_view("CILVX").find(ch) != std::string_view::npos; }
 
 char RaiseCyrillic(char ch) {
+  if (Byte(ch) == kCyrLowerYo) return static_cast<char>(kCyrYo);
   return Byte(ch) >= kCyrLowerA ? static_cast<char>(Byte(ch) - 32) : ch;
 }
 

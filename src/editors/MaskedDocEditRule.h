@@ -16,7 +16,7 @@ enum TDocumentMaskEnum {
 // while the user types: look-alike characters become Roman letters, letters
 // become capitals, the blanks between the groups go in automatically, and
 // what does not fit is refused. "Capital" means a Cyrillic capital of code
-// page 1251, "А" to "Я".
+// page 1251, "А" to "Я" or "Ё".
 class TMaskedDocEditRule : public TTextRule {
 public:
   // Takes effect from the next change; the current text is not re-examined.

@@ -3,6 +3,9 @@
 #include "editors/MaskedEditRule.h"
 
 #include <cstdint>
+#include <optional>
+
+class QFocusEvent;
 
 // Edit box for amounts, codes, numbers, names and free texts. Typed
 // characters are filtered by kind and length; after every change the whole
@@ -25,9 +28,27 @@ public:
   std::uint16_t FractionalLength() const { return FRule.FractionalLength; }
   void SetFractionalLength(std::uint16_t length) { FRule.FractionalLength = length; }
 
+  // edtDigital: a whole number of roubles or per cent. A typed point or
+  // comma is refused, and so are the digits typed after it at that place
+  // until the caret moves or the box loses the focus: the fraction the user
+  // meant is not glued onto the whole part. Each refusal shows the box's
+  // tool tip, which says why.
+  bool WholeNumber() const { return FRule.WholeNumber; }
+  void SetWholeNumber(bool whole) { FRule.WholeNumber = whole; }
+
+signals:
+  // A point, comma or a digit after it was refused in a whole-number box.
+  void FractionRefused();
+
 protected:
   TTextRule& Rule() override { return FRule; }
+  bool RefusesTyped(char32_t codePoint) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
 private:
+  void ExplainRefusal();
+
   TMaskedEditRule FRule;
+  // Where a refused separator was typed: digits typed there are its fraction.
+  std::optional<int> FFractionAt;
 };

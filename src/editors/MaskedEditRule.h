@@ -24,9 +24,18 @@ public:
   std::uint16_t WholeLength = 0;
   // edtCurrency: most digits after the decimal point; 0 means no limit.
   std::uint16_t FractionalLength = 0;
+  // edtDigital: the digits are a whole number (roubles, per cent). A point
+  // is never typed; a fraction that came with the text (from a file) may only
+  // shrink from its end, and the point goes only together with it, so no
+  // edit turns 1000.5 into 10005.
+  bool WholeNumber = false;
 
   // Whether a 1251 text breaks the rule of the kind and limits.
   bool IsRefused(const std::string& text) const;
+  // Whether a 1251 text that breaks the rule is still taken after `last`:
+  // a fraction longer than the box takes (a point in a whole-number box)
+  // that only lost digits from its end.
+  bool IsShrunkFraction(const std::string& text, const std::string& last) const;
 
 protected:
   TTyped1251 TypedCharacter(const std::string& text, std::size_t caret, char ch) const override;
@@ -37,4 +46,6 @@ private:
   bool FitsLength(std::size_t length) const { return WholeLength == 0 || length <= WholeLength; }
   // A text that converts as an amount and meets both limits.
   bool IsAmountWithinLimits(const std::string& text) const;
+  // A whole-number text whose point went without the digits after it.
+  bool LosesPointOnly(const std::string& text, const std::string& last) const;
 };

@@ -2,8 +2,8 @@
 #include "editors/FilteredEdit.h"
 #include "editors/RusEditRule.h"
 
-// Edit box for the parts of a Russian address: Cyrillic letters "А" to "я"
-// of code page 1251, digits, blank, "-" and "/". A text with anything else in
+// Edit box for the parts of a Russian address: the Russian letters of code
+// page 1251 ("А" to "я", "Ё", "ё"), digits, blank, "-" and "/". A text with anything else in
 // it is cleared (TRusEditRule). The length limit is the edit's own maxLength.
 class TRusEdit : public TFilteredEdit {
   Q_OBJECT

@@ -4,7 +4,8 @@
 
 bool TRusEditRule::IsAdmitted(char ch) {
   const auto b = static_cast<unsigned char>(ch);
-  return b == ' ' || b == '-' || b == '/' || textrule::IsDigit(ch) || b >= 192;
+  // 0xA8 and 0xB8 are "Ё" and "ё", outside the run of the other letters.
+  return b == ' ' || b == '-' || b == '/' || textrule::IsDigit(ch) || b >= 192 || b == 0xA8 || b == 0xB8;
 }
 
 TTextRule::TTyped1251 TRusEditRule::TypedCharacter(const std::string&, std::size_t, char ch) const {

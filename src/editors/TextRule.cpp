@@ -24,6 +24,18 @@ TTypedChar TTextRule::Type(std::string_view shown, std::size_t caret, std::strin
   return out;
 }
 
+TTypedOver TTextRule::TypeOver(std::string_view shown, std::size_t from, std::size_t to,
+                               std::string_view ch) const {
+  const auto text = textrule::To1251(shown);
+  const auto byte = textrule::To1251(ch);
+  if (!text || !byte || byte->size() != 1) return {true, std::nullopt, from};
+  to = std::min(to, text->size());
+  if (from >= to) return {};
+  TTypedOver over = TypedOverSelection(*text, from, to, (*byte)[0]);
+  if (over.Text) over.Text = textrule::FromCp1251(*over.Text);
+  return over;
+}
+
 TJudgedText TTextRule::Judge(std::string_view shown, std::size_t caret, std::size_t caretBefore) const {
   TJudgedText judged = JudgeChange(textrule::To1251(shown), caret, caretBefore);
   // Putting in the text the box already holds would be no change at all.

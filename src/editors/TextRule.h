@@ -24,6 +24,16 @@ struct TTypedChar {
   std::string Put;
 };
 
+// What a character typed over a selection does, where the rules keep the
+// text's shape themselves (a date's mask). Not handled: the selection goes
+// and the character is typed as over no selection.
+struct TTypedOver {
+  bool Handled = false;
+  // The whole text afterwards (UTF-8); none: the character is refused.
+  std::optional<std::string> Text;
+  std::size_t Caret = 0;
+};
+
 // What the box shows after a change.
 struct TJudgedText {
   // The box must show Text instead of what it holds; false: it keeps its text.
@@ -40,6 +50,9 @@ public:
   // A character `ch` (UTF-8) typed at `caret` into a box that shows `shown`.
   // A selection is not taken away first.
   TTypedChar Type(std::string_view shown, std::size_t caret, std::string_view ch) const;
+
+  // A character `ch` typed over the selection [from, to) of `shown`.
+  TTypedOver TypeOver(std::string_view shown, std::size_t from, std::size_t to, std::string_view ch) const;
 
   // The box shows `shown` after a change, with the caret at `caret`; before
   // the change it stood at `caretBefore`. Says what the box must show instead,
@@ -62,6 +75,9 @@ protected:
     std::optional<char> Put;
   };
   virtual TTyped1251 TypedCharacter(const std::string& text, std::size_t caret, char ch) const = 0;
+  // A character typed over [from, to) of a 1251 text; `from` < `to` <= the
+  // text's length. The default leaves it to the selection going first.
+  virtual TTypedOver TypedOverSelection(const std::string&, std::size_t, std::size_t, char) const { return {}; }
   // `text` is the shown text in 1251, or none when 1251 cannot hold it.
   virtual TJudgedText JudgeChange(const std::optional<std::string>& text, std::size_t caret,
                                   std::size_t caretBefore) const = 0;

@@ -51,7 +51,7 @@ void TkvDEdit::mousePressEvent(QMouseEvent* event) {
 
 void TkvDEdit::focusInEvent(QFocusEvent* event) {
   TFilteredEdit::focusInEvent(event);
-  // Tab selects the whole text, over which typing changes nothing.
+  // Tab selects the whole text; an empty mask shows the caret at its start instead.
   if (text() == kEmptyMask) {
     deselect();
     setCursorPosition(0);

@@ -27,6 +27,31 @@ bool TkvDEditRule::HasMaskShape(std::string_view t) {
          std::count(t.begin(), t.end(), '.') == 2;
 }
 
+bool TkvDEditRule::IsDateText(std::string_view t) {
+  if (!HasMaskShape(t)) return false;
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (i != kFirstPoint && i != kSecondPoint && t[i] != ' ' && !textrule::IsDigit(t[i])) return false;
+  return true;
+}
+
+TTypedOver TkvDEditRule::TypedOverSelection(const std::string& t, std::size_t from, std::size_t to, char ch) const {
+  // Anything but a date in its mask is left to the change rules.
+  if (!HasMaskShape(t)) return {};
+  if (!textrule::IsDigit(ch)) return {true, std::nullopt, from};
+  std::string s = t;
+  std::optional<std::size_t> place;
+  for (std::size_t i = from; i < to; ++i) {
+    if (i == kFirstPoint || i == kSecondPoint) continue;
+    s[i] = ' ';
+    if (!place) place = i;
+  }
+  // A lone point selected: the digit goes where typing at the point puts it.
+  if (!place) place = to;
+  if (*place >= kDateLength) return {true, std::nullopt, from};
+  s[*place] = ch;
+  return {true, s, *place + 1};
+}
+
 TTextRule::TTyped1251 TkvDEditRule::TypedCharacter(const std::string&, std::size_t, char ch) const {
   if (!textrule::IsDigit(ch)) return {};
   return {{}, ch};
@@ -66,8 +91,9 @@ TJudgedText TkvDEditRule::JudgeChange(const std::optional<std::string>& text, st
   } else {
     return PutBack(caretBefore);
   }
-  // A selection typed or pasted over can make any of the above shift a point.
-  if (!HasMaskShape(s)) return PutBack(caretBefore);
+  // A selection typed or pasted over can make any of the above shift a point,
+  // and a paste can bring in a letter.
+  if (!IsDateText(s)) return PutBack(caretBefore);
   if (s == t) return Keep();
   return Show(s, at);
 }

@@ -11,6 +11,8 @@ enum class TDateColour { Black, Blue, Red };
 // a change that would move or remove a point is undone. A finished text is
 // never refused, only marked: black for a valid date within
 // [MinDate, MaxDate], blue for a valid date outside it, red for anything else.
+// Only digits and blanks stand between the points: a change that brings in
+// anything else is undone too.
 class TkvDEditRule : public TTextRule {
 public:
   static constexpr std::string_view kEmptyMask = "  .  .    ";
@@ -29,6 +31,8 @@ public:
 
   // Ten characters with a point at the third and the sixth place and nowhere else.
   static bool HasMaskShape(std::string_view text1251);
+  // The mask's shape with digits or blanks in every other place.
+  static bool IsDateText(std::string_view text1251);
 
   // Validates the text and counts one change event more when the editor put
   // a text in (the box reports the put-in text and the change that caused it).
@@ -38,6 +42,10 @@ public:
 
 protected:
   TTyped1251 TypedCharacter(const std::string& text, std::size_t caret, char ch) const override;
+  // A digit over a selection blanks the selected digits, keeps the points and
+  // goes into the first digit place of the selection (or the next one after a
+  // selected point alone).
+  TTypedOver TypedOverSelection(const std::string& text, std::size_t from, std::size_t to, char ch) const override;
   TJudgedText JudgeChange(const std::optional<std::string>& text, std::size_t caret,
                           std::size_t caretBefore) const override;
 

@@ -27,7 +27,8 @@ TIncome_30::TIncome_30(QWidget* owner, bool langEnglish) : QDialog(owner), LangE
   EdCodInc->setEnabled(false);  // filled only from the list
   CodIncBt = EllipsisButton("CodIncBt", EdCodInc);
   EdIncome = AmountBox("EdIncome", 12, 2);
-  EdTaxDisc = DigitBox("EdTaxDisc", 12);
+  EdTaxDisc = WholeNumberBox("EdTaxDisc", 12);
+  LbTaxDiscNote = NoteLabel("LbTaxDiscNote");
   page_fields::SetWidthInChars(EdTaxDisc, 15);
   edObl = AmountBox("edObl", 12, 2);
   Label1 = BuddyLabel("Label1", EdSourse);
@@ -56,7 +57,10 @@ TIncome_30::TIncome_30(QWidget* owner, bool langEnglish) : QDialog(owner), LangE
   FGrid->addWidget(Label3, 1, 0);
   FGrid->addWidget(EdIncome, 1, 1, Qt::AlignLeft);
   FGrid->addWidget(Label4, 2, 0);
-  FGrid->addWidget(EdTaxDisc, 2, 1, Qt::AlignLeft);
+  auto* taxRow = new QHBoxLayout;
+  taxRow->addWidget(EdTaxDisc);
+  taxRow->addWidget(LbTaxDiscNote);
+  FGrid->addLayout(taxRow, 2, 1, Qt::AlignLeft);
   FGrid->addWidget(Label5, 3, 0);
   FGrid->addWidget(edObl, 3, 1, Qt::AlignLeft);
   top->addLayout(FGrid);
@@ -93,6 +97,9 @@ void TIncome_30::FormCreate() {
   SetLabel(Label4, en ? QStringLiteral("Paid tax") : QStringLiteral("Сумма удержанного налога"));
   SetLabel(Label5, en ? QStringLiteral("Taxable income") : QStringLiteral("Облагаемая сумма дохода"));
   EdCodInc->setAccessibleName(Label2->text());
+  LbTaxDiscNote->setText(WholeRoublesNote(en));
+  EdTaxDisc->setToolTip(WholeRoublesNote(en));
+  EdTaxDisc->setAccessibleDescription(WholeRoublesNote(en));
 }
 
 void TIncome_30::showEvent(QShowEvent* event) {

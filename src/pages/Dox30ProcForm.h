@@ -25,6 +25,7 @@ public:
   TMaskedEdit* EdIncome;
   QLabel* Label4;
   TMaskedEdit* EdTaxDisc;
+  QLabel* LbTaxDiscNote;  // says the tax is whole roubles
   QLabel* Label5;
   TMaskedEdit* edObl;
   QPushButton* BitBtn1;

@@ -9,7 +9,7 @@
 
 TIncome_MS::TIncome_MS(QWidget* owner, bool langEnglish) : TIncome_30(owner, langEnglish) {
   setObjectName(QStringLiteral("Income_MS"));
-  EdTaxRate = page_layout::DigitBox("EdTaxRate", 2);
+  EdTaxRate = page_layout::WholeNumberBox("EdTaxRate", 2);
   page_fields::SetWidthInChars(EdTaxRate, 3);
   Label6 = page_layout::BuddyLabel("Label6", EdTaxRate);
   InsertRowBeforeIncome(Label6, EdTaxRate);
@@ -20,4 +20,6 @@ TIncome_MS::TIncome_MS(QWidget* owner, bool langEnglish) : TIncome_30(owner, lan
 void TIncome_MS::FormCreate() {
   TIncome_30::FormCreate();
   page_layout::SetLabel(Label6, LangEnglish ? QStringLiteral("Tax rate") : QStringLiteral("Ставка"));
+  EdTaxRate->setToolTip(page_layout::WholePercentNote(LangEnglish));
+  EdTaxRate->setAccessibleDescription(EdTaxRate->toolTip());
 }

@@ -117,7 +117,7 @@ void TFrDoxod::BuildControls() {
   Label3 = BuddyLabel("Label3", edOblMS);
   LbSumTaxMS = BuddyLabel("LbSumTaxMS", EdSecondTaxDisc);
 
-  EdAv = DigitBox("EdAv", 12);
+  EdAv = WholeNumberBox("EdAv", 12);
   page_fields::SetWidthInChars(EdAv, 15);
   EdFutureInc = AmountBox("EdFutureInc", 12, 2);
   Label1 = BuddyLabel("Label1", EdAv);
@@ -245,6 +245,10 @@ void TFrDoxod::SetTexts() {
   SetLabel(LbSumTaxMS, t("Сумма удержанного налога", "Paid tax"));
   SetLabel(Label1, t("Сумма налога, уплаченная декларантом авансом самостоятельно", "Advance payment"));
   SetLabel(Label2, t("Сумма предполагаемого дохода", "Supposed future income"));
+  // The band has no room for a note beside the box: its tool tip says it,
+  // and shows itself when a point is refused.
+  EdAv->setToolTip(WholeRoublesNote(en));
+  EdAv->setAccessibleDescription(WholeRoublesNote(en));
   ListBox30->setAccessibleName(LbDox30->text());
   ListBoxMS->setAccessibleName(LbDoxMS->text() + QLatin1Char(' ') + LbDoxMS2->text());
   // The picture buttons have no caption; a screen reader and a tooltip name them.

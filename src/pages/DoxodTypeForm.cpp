@@ -19,6 +19,7 @@ TDoxodTypeFrm::TDoxodTypeFrm(QWidget* parent) : TPickForm(parent), ListView1(new
   ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
   ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ListView1->setTextElideMode(Qt::ElideRight);
+  ChooseOnDoubleClick(ListView1);
 
   const QStringList lines = reference_lists::ReadListFile(parent, reference_lists::kIncomeCodesFile);
   QList<QTreeWidgetItem*> items;

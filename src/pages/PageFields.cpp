@@ -85,6 +85,13 @@ void TKeptText::Show(QLineEdit* box, const std::string& bytes) {
   FShown = ShowText(box, text1251::From1251(bytes));
 }
 
+void TKeptText::ShowAsIs(TFilteredEdit* box, const std::string& bytes) {
+  FBox = box;
+  FOriginal = bytes;
+  box->SetTextAsIs(text1251::From1251(bytes));
+  FShown = box->text();
+}
+
 bool TKeptText::Changed() const { return FBox && FBox->text() != FShown; }
 
 std::string TKeptText::Value() const {
@@ -96,21 +103,9 @@ std::string TKeptText::Value() const {
 void TKeptAmount::Show(TMaskedEdit* box, Money value) {
   FBox = box;
   FOriginal = value;
-  const QString text = AmountText(value);
-  box->clear();
-  box->setText(text);
-  if (box->text() != text) {
-    // What the box can show of it: the whole roubles, or fewer decimals.
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    QString cut = text;
-    if (point >= 0) {
-      if (box->EditType() != edtCurrency || box->FractionalLength() == 0)
-        cut = text.left(point);
-      else
-        cut = text.left(point + 1 + box->FractionalLength());
-    }
-    if (cut != text) box->setText(cut);
-  }
+  // The declaration's value as it is, also where the box would not take it
+  // typed: kopecks in a whole-rouble box, a fourth decimal, a rate of 12.5.
+  ShowExactly(box, AmountText(value));
   FShown = box->text();
 }
 
@@ -121,8 +116,7 @@ Money TKeptAmount::Value() const { return Changed() ? AmountOf(FBox->text()) : F
 void TKeptCode::Show(TMaskedEdit* box, std::int32_t value) {
   FBox = box;
   FOriginal = value;
-  box->clear();
-  box->setText(QString::number(value));
+  ShowExactly(box, QString::number(value));
   FShown = box->text();
 }
 

@@ -8,6 +8,7 @@
 
 class QLineEdit;
 class QWidget;
+class TFilteredEdit;
 class TMaskedEdit;
 class TRadioGroup;
 
@@ -44,6 +45,8 @@ void CentreOnScreen(QWidget* window);
 class TKeptText {
 public:
   void Show(QLineEdit* box, const std::string& bytes);
+  // Shows the text as it is, whatever the box's rules.
+  void ShowAsIs(TFilteredEdit* box, const std::string& bytes);
   // The declaration's own text while the box shows what it was given.
   std::string Value() const;
   bool Changed() const;
@@ -54,8 +57,9 @@ private:
   QString FShown;
 };
 
-// An amount shown in a box. A box that cannot show all of it shows it cut
-// (kopecks in a whole-rouble box, a fourth decimal in a two-decimal box).
+// An amount shown in a box exactly as the declaration holds it, also where
+// the box would not take it typed (kopecks in a whole-rouble box, a fourth
+// decimal in a two-decimal box); edits then follow the box's rules.
 class TKeptAmount {
 public:
   void Show(TMaskedEdit* box, Money value);
@@ -68,7 +72,7 @@ private:
   QString FShown;
 };
 
-// An integer code shown in a box (empty when the box refuses it).
+// An integer code shown in a box as it is.
 class TKeptCode {
 public:
   void Show(TMaskedEdit* box, std::int32_t value);

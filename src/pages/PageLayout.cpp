@@ -25,6 +25,27 @@ TMaskedEdit* MaskedBox(const char* name, TEditTypeControlEnum kind, int chars, i
 
 TMaskedEdit* DigitBox(const char* name, int chars) { return MaskedBox(name, edtDigital, chars); }
 
+TMaskedEdit* WholeNumberBox(const char* name, int chars) {
+  TMaskedEdit* e = DigitBox(name, chars);
+  e->SetWholeNumber(true);
+  return e;
+}
+
+QString WholeRoublesNote(bool english) {
+  return english ? QStringLiteral("Whole roubles only") : QStringLiteral("Сумма в целых рублях");
+}
+
+QString WholePercentNote(bool english) {
+  return english ? QStringLiteral("Whole per cent only") : QStringLiteral("Ставка в целых процентах");
+}
+
+QLabel* NoteLabel(const char* name) {
+  auto* l = new QLabel;
+  l->setObjectName(QString::fromLatin1(name));
+  l->setForegroundRole(QPalette::PlaceholderText);
+  return l;
+}
+
 TMaskedEdit* AmountBox(const char* name, int whole, int fraction) {
   TMaskedEdit* e = MaskedBox(name, edtCurrency, whole, fraction);
   // Room for kopecks also where the box takes any number of decimals.

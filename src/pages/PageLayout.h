@@ -19,6 +19,14 @@ namespace page_layout {
 // A box of a kind, named, as wide as `chars` characters (0: no width of its own).
 TMaskedEdit* MaskedBox(const char* name, TEditTypeControlEnum kind, int chars, int fraction = 0);
 TMaskedEdit* DigitBox(const char* name, int chars);
+// A box of whole roubles or whole per cent: digits, and a typed point or
+// comma refused together with the digits typed after it.
+TMaskedEdit* WholeNumberBox(const char* name, int chars);
+// What a whole-rouble box says of itself, beside it and in its tool tip.
+QString WholeRoublesNote(bool english);
+QString WholePercentNote(bool english);
+// The short note beside a whole-rouble box.
+QLabel* NoteLabel(const char* name);
 // An amount box: whole digits and decimals (0: any).
 TMaskedEdit* AmountBox(const char* name, int whole, int fraction);
 TkvDEdit* DateBox(const char* name);

@@ -33,6 +33,14 @@ void TPickForm::showEvent(QShowEvent* event) {
   page_fields::CentreOnScreen(this);
 }
 
+void TPickForm::ChooseOnDoubleClick(QAbstractItemView* list) {
+  connect(list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (!index.isValid()) return;
+    SelectLine(index.row());
+    if (SelectedLine()) accept();
+  });
+}
+
 int TPickForm::WidthFor(const QWidget* list, const QStringList& lines) {
   const QFontMetrics fm = list->fontMetrics();
   int widest = 0;
@@ -49,6 +57,7 @@ TListBoxPickForm::TListBoxPickForm(QWidget* parent, const QString& listName, int
   FList->setObjectName(listName);
   FList->setSelectionMode(QAbstractItemView::SingleSelection);
   FList->setUniformItemSizes(true);
+  ChooseOnDoubleClick(FList);
 
   // The header strip: two raised panels without captions.
   auto* strip = new QHBoxLayout;

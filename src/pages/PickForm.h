@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <optional>
 
+class QAbstractItemView;
 class QDialogButtonBox;
 class QListWidget;
 class QVBoxLayout;
@@ -26,6 +27,8 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  // A double click on a line chooses it, as Enter does.
+  void ChooseOnDoubleClick(QAbstractItemView* list);
   // Width that shows the longest of the lines in `list`, within the screen.
   static int WidthFor(const QWidget* list, const QStringList& lines);
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/Clock.h"
+#include "common/Text1251.h"
 #include "editors/MaskedDocEdit.h"
 #include "editors/MaskedEdit.h"
 #include "editors/kvDEdit.h"
@@ -48,7 +49,15 @@ TFrPrsnInf::TFrPrsnInf(QWidget* owner, TDeclClass** declRef, bool langEnglish) :
 
   FDocCode.Show(EdCodD, person.Doc.DocCode);
   FDocName.Show(EdVD, person.Doc.DocName);
-  FDocSeriesNumber.Show(EdSD, person.Doc.DocSeriesNumber);
+  // A document type the list knows gives its mask back, so a loaded number
+  // can be corrected in place; the text shows as stored.
+  if (const auto mask = reference_lists::DocMaskOf(text1251::From1251(person.Doc.DocCode))) {
+    EdSD->SetEditType(*mask);
+    EdSD->setEnabled(true);
+    FDocSeriesNumber.ShowAsIs(EdSD, person.Doc.DocSeriesNumber);
+  } else {
+    FDocSeriesNumber.Show(EdSD, person.Doc.DocSeriesNumber);
+  }
   FDocNumber.Show(EdND, person.Doc.DocNumber);
 
   FInspectionCode.Show(EdNumInsp, decl.InspectionCode);

@@ -204,6 +204,12 @@ TDocumentMaskEnum DocMaskAt(int position) {
   return kDocTypes[position].Mask;
 }
 
+std::optional<TDocumentMaskEnum> DocMaskOf(const QString& code) {
+  for (const TDocType& t : kDocTypes)
+    if (code == QLatin1String(t.Code)) return t.Mask;
+  return std::nullopt;
+}
+
 QString RegionCodeOf(const QString& line) { return line.left(2).remove(QLatin1Char(' ')); }
 QString DocCodeOf(const QString& line) { return line.left(2); }
 QString DocNameOf(const QString& line) { return line.mid(12, 100); }

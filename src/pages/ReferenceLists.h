@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include "editors/MaskedDocEdit.h"
 
 class QWidget;
@@ -25,6 +27,8 @@ const QStringList& RegionLines();
 const QStringList& DocTypeLines();
 // Mask of the series and number box for the document type at a position of DocTypeLines().
 TDocumentMaskEnum DocMaskAt(int position);
+// Mask for a document type code of the list ("21"); none for a code it lacks.
+std::optional<TDocumentMaskEnum> DocMaskOf(const QString& code);
 
 // What the callers take from a chosen line.
 QString RegionCodeOf(const QString& line);     // characters 1-2, blanks removed

@@ -96,6 +96,23 @@ INSTANTIATE_TEST_SUITE_P(AnyText, DocEditCases, ::testing::Values(
   DocCase{"EnterIgnored", edtNone1, "a", "<ENTER>", "a", 0}
 ));
 
+// Ё is a letter like the others: raised, taken as a capital.
+INSTANTIATE_TEST_SUITE_P(Yo, DocEditCases, ::testing::Values(
+  DocCase{"LowerYoRaised", edtBB, "", "ёж12", "ЁЖ 12", 5},
+  DocCase{"CapitalYoTaken", edtBB0, "", "Ё", "Ё", 1},
+  DocCase{"YoAfterTheRomanPart", edtR_BB, "", "I-ёж1", "I-ЁЖ 1", -1},
+  DocCase{"PastedYoRaised", edtBB, "", "<PASTE:ёж 123>", "ЁЖ 123", 1}
+));
+
+// A full box selected as Tab selects it takes what is typed over the selection.
+INSTANTIATE_TEST_SUITE_P(OverSelection, DocEditCases, ::testing::Values(
+  DocCase{"FullPassportTypedOver", edt99_, "1234567890", "<SELALL>5", "5", 1},
+  DocCase{"FullSeriesTypedOverPutsTheBlankIn", edt99, "123456789", "<SEL:2,8>5", "12 5", -1},
+  DocCase{"FullAnyTextTypedOver", edtNone2, "abcdefghijklmn", "<SELALL>x", "x", 1},
+  DocCase{"RefusedCharacterKeepsTheText", edtBB, "АБ 123456", "<SELALL>1", "АБ 123456", 0},
+  DocCase{"LetterSeriesTypedOver", edtBB, "АБ 123456", "<SEL:0,2>вг", "ВГ 123456", 2}
+));
+
 TEST(MaskedDocEdit, StartsEmptyWithAnyText) {
   TMaskedDocEdit e;
   EXPECT_EQ(e.EditType(), edtNone1);

@@ -20,6 +20,8 @@ struct MaskedCase {
   const char* keys;   // the actions under test
   const char* text;   // expected text afterwards
   int events;         // change events fired by `keys`
+  const char* stored = "";   // shown as it is first, as a page shows a value read from a file
+  bool wholeNumber = false;
 };
 
 void PrintTo(const MaskedCase& c, std::ostream* os) { *os << c.name; }
@@ -32,6 +34,8 @@ TEST_P(MaskedEditCases, KeysGiveText) {
   e->SetEditType(c.type);
   e->SetWholeLength(c.whole);
   e->SetFractionalLength(c.fraction);
+  e->SetWholeNumber(c.wholeNumber);
+  if (*c.stored) e->SetTextAsIs(QString::fromUtf8(c.stored));
   Play(e.get(), QString::fromUtf8(c.setup));
   e.events = 0;
   Play(e.get(), QString::fromUtf8(c.keys));
@@ -50,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Currency, MaskedEditCases, ::testing::Values(
   MaskedCase{"SignLettersBlanksNotTyped", edtCurrency, 12, 2, "", "-1 a2", "12", 2},
   MaskedCase{"WholeLimitCountsDigitTypedInFront", edtCurrency, 2, 2, "12.5", "<HOME>3", "12.5", 0},
   MaskedCase{"PointInFrontRefusedWhenFractionTooLong", edtCurrency, 12, 2, "123", "<HOME>.", "123", 0},
-  MaskedCase{"FullFieldRefusesTypingOverSelection", edtCurrency, 2, 0, "12", "<SELALL>5", "12", 0},
+  MaskedCase{"FullFieldTakesTypingOverSelection", edtCurrency, 2, 0, "12", "<SELALL>5", "5", 1},
   MaskedCase{"NoFractionLimitTakesAnyDecimals", edtCurrency, 12, 0, "", "1.123456", "1.123456", 8},
   MaskedCase{"LonePointIsNoAmount", edtCurrency, 12, 2, "", ".", "", 0},
   MaskedCase{"PasteOfNonAmountUndoneSilently", edtCurrency, 12, 2, "7", "<PASTE:12a>", "7", 0},
@@ -63,6 +67,41 @@ INSTANTIATE_TEST_SUITE_P(Currency, MaskedEditCases, ::testing::Values(
   MaskedCase{"EnterDoesNothing", edtCurrency, 12, 2, "1", "<ENTER>", "1", 0},
   MaskedCase{"BackspaceAndDeleteWork", edtCurrency, 12, 2, "123", "<BS><HOME><DEL>", "2", 2},
   MaskedCase{"UndoneChangeKeepsCaret", edtCurrency, 12, 2, "15", "<HOME><PASTE:x>9", "915", 1}
+));
+
+// A whole-rouble (or whole per cent) box never glues the digits of a
+// fraction onto the whole part, and a fraction read from a file may only
+// shrink from its end: no keys turn 1000.50 into 100050.
+INSTANTIATE_TEST_SUITE_P(WholeNumber, MaskedEditCases, ::testing::Values(
+  MaskedCase{"PointRefusesItsDigits", edtDigital, 12, 0, "", "1000.50", "1000", 4, "", true},
+  MaskedCase{"CommaRefusesItsDigits", edtDigital, 12, 0, "", "45000,5", "45000", 5, "", true},
+  MaskedCase{"SecondPointToo", edtDigital, 12, 0, "", "1.2.3", "1", 1, "", true},
+  MaskedCase{"MovedCaretEndsTheFraction", edtDigital, 12, 0, "", "12.5<LEFT><RIGHT>3", "123", 3, "", true},
+  MaskedCase{"DigitsBeforeTheRefusedPointGoIn", edtDigital, 12, 0, "", "12.5<HOME>3", "312", 3, "", true},
+  MaskedCase{"RefusedPointOverSelectionKeepsIt", edtDigital, 12, 0, "123", "<SELALL>.4", "123", 0, "", true},
+  MaskedCase{"PastedAmountWithKopecksUndone", edtDigital, 12, 0, "7", "<PASTE:1000.50>", "7", 0, "", true},
+  MaskedCase{"TwoDigitRateRefusesItsFraction", edtDigital, 2, 0, "", "1.5", "1", 1, "", true},
+  MaskedCase{"StoredFractionShrinksFromItsEnd", edtDigital, 12, 0, "<END>", "<BS><BS>", "1000", 2, "1000.5", true},
+  MaskedCase{"StoredPointNotDeletedAlone", edtDigital, 12, 0, "<END><LEFT>", "<BS>", "1000.5", 0, "1000.5", true},
+  MaskedCase{"StoredPointNotDeletedForward", edtDigital, 12, 0, "<HOME><RIGHT><RIGHT><RIGHT><RIGHT>", "<DEL>", "1000.5", 0, "1000.5", true},
+  MaskedCase{"StoredPointCutWithItsDigits", edtDigital, 12, 0, "", "<SEL:4,2><CUT>", "1000", 1, "1000.5", true},
+  MaskedCase{"NoDigitIntoStoredFraction", edtDigital, 12, 0, "<END>", "7", "1000.5", 0, "1000.5", true},
+  MaskedCase{"WholePartOfStoredAmountEdited", edtDigital, 12, 0, "<HOME>", "2<DEL>", "2000.5", 2, "1000.5", true},
+  MaskedCase{"StoredRateTypedOver", edtDigital, 2, 0, "", "<SELALL>13", "13", 2, "12.5", true},
+  MaskedCase{"StoredFourthDecimalShrinks", edtCurrency, 12, 2, "<END>", "<BS><BS>", "100.12", 2, "100.1234"},
+  MaskedCase{"NoDigitIntoStoredFourDecimals", edtCurrency, 12, 2, "<END>", "5", "100.1234", 0, "100.1234"}
+));
+
+// A filled box selected as Tab selects it takes what is typed over the
+// selection, within its rules.
+INSTANTIATE_TEST_SUITE_P(OverSelection, MaskedEditCases, ::testing::Values(
+  MaskedCase{"FullInnTypedOver", edtDigital, 12, 0, "123456789012", "<SELALL>5", "5", 1},
+  MaskedCase{"PartOfFullBoxTypedOver", edtDigital, 4, 0, "1234", "<SEL:1,2>9", "194", 1},
+  MaskedCase{"RefusedCharacterKeepsSelection", edtDigital, 4, 0, "1234", "<SELALL>a", "1234", 0},
+  MaskedCase{"FullNameTypedOver", edtChar, 3, 0, "Ёжи", "<SELALL>Яд", "Яд", 2},
+  MaskedCase{"FullTextTypedOver", edtNone, 3, 0, "abc", "<SEL:0,3>xy", "xy", 2},
+  MaskedCase{"SeparatorOverTheSeparator", edtCurrency, 12, 2, "1.5", "<SEL:1,2>,25", "1.25", 3},
+  MaskedCase{"InputMethodOverSelection", edtDigital, 2, 0, "12", "<SELALL><IME:34>", "34", 2}
 ));
 
 INSTANTIATE_TEST_SUITE_P(Digital, MaskedEditCases, ::testing::Values(

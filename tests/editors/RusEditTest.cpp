@@ -36,12 +36,22 @@ INSTANTIATE_TEST_SUITE_P(RusEdit, RusEditCases, ::testing::Values(
   RusCase{"SlashAndDigits", "", "12/3", "12/3", 4},
   RusCase{"HyphenatedCity", "", "Санкт-Петербург", "Санкт-Петербург", 15},
   RusCase{"CaseKept", "", "Мира ПР", "Мира ПР", 7},
-  RusCase{"LatinAndYoDropped", "", "aЁёz,", "", 0},
+  RusCase{"LatinDropped", "", "az,", "", 0},
   RusCase{"PastedLatinWordClears", "ул", "<PASTE:Lenina>", "", 1},
-  RusCase{"SetTextWithYoClears", "ул", "<SET:Ёлки>", "", 1},
+  RusCase{"YoTyped", "", "Орёл", "Орёл", 4},
+  RusCase{"CapitalYoTyped", "", "ЁЛКИ", "ЁЛКИ", 4},
+  RusCase{"YoPasted", "", "<PASTE:Орёл>", "Орёл", 1},
+  RusCase{"SetTextWithYoTaken", "ул", "<SET:Ёлки>", "Ёлки", 1},
   RusCase{"PastedCyrillicTaken", "ул", "<PASTE: Мира>", "ул Мира", 1},
   RusCase{"PasteOutside1251Clears", "д", "<PASTE:中>", "", 1}
 ));
+
+// Ё and ё are stored as their 1251 bytes.
+TEST(RusEdit, YoReachesTheDeclaration) {
+  Shown<TRusEdit> e;
+  Play(e.get(), "Ёё");
+  EXPECT_EQ(e->Text1251(), "\xA8\xB8");
+}
 
 TEST(RusEdit, MaxLengthIsTheLimit) {
   Shown<TRusEdit> e;

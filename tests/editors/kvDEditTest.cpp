@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Typing, DateEditCases, ::testing::Values(
   DateCase{"DigitAtPointOverwritesMonth", kDate, "<RIGHT><RIGHT>9", "15.93.1970", 4, Red, 2},
   DateCase{"DigitAtSecondPointOverwritesYear", kDate, "<END><LEFT><LEFT><LEFT><LEFT><LEFT>2", "15.03.2970", 7, Blue, 2},
   DateCase{"TypingAfterTheEndChangesNothing", kDate, "<END>5", "15.03.1970", 10, Black, 2},
-  DateCase{"TypingOverWholeSelectionChangesNothing", kDate, "<SELALL>5", "15.03.1970", -1, Black, 2},
+  DateCase{"TypingOverWholeSelectionStartsAgain", kDate, "<SELALL>2", "2 .  .    ", 1, Red, 1},
   DateCase{"BackspaceAfterPointOnlyMovesCaret", kDate, "<RIGHT><RIGHT><RIGHT><BS>", "15.03.1970", 2, Black, 2},
   DateCase{"BackspaceBlanksDigit", kDate, "<RIGHT><RIGHT><BS>", "1 .03.1970", 1, Red, 2},
   DateCase{"BackspaceTwiceBlanksBoth", kDate, "<RIGHT><RIGHT><BS><BS>", "  .03.1970", 0, Red, 4},
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Pasting, DateEditCases, ::testing::Values(
   DateCase{"PasteAtCaretUndone", kDate, "<PASTE:12>", "15.03.1970", 0, Black, 2},
   DateCase{"SetTextOfOtherLengthUndone", kDate, "<SET:1.1.1970>", "15.03.1970", -1, Black, 2},
   DateCase{"EmptyTextGivesMask", kDate, "<SET:>", "  .  .    ", 0, Red, 2},
-  DateCase{"FinishedTextIsOnlyMarked", kDate, "<SELALL><PASTE:ab.cd.efgh>", "ab.cd.efgh", -1, Red, 1},
+  DateCase{"FinishedTextIsOnlyMarked", kDate, "<SELALL><PASTE:31.02.2000>", "31.02.2000", -1, Red, 1},
   DateCase{"TextOutside1251Undone", kDate, "<SELALL><PASTE:15.03.197中>", "15.03.1970", -1, Black, 2}
 ));
 
@@ -96,14 +96,27 @@ INSTANTIATE_TEST_SUITE_P(Validity, DateEditCases, ::testing::Values(
   DateCase{"BadMaximumMakesAllRed", "", "<SET:15.03.1970>", "15.03.1970", -1, Red, 1, "01.01.1900", ""}
 ));
 
+// A date box never takes a letter, however it comes.
+INSTANTIATE_TEST_SUITE_P(NoLetters, DateEditCases, ::testing::Values(
+  DateCase{"PastedLetterAtStartUndone", "<SET:17.11.1975><HOME>", "<PASTE:ж>", "17.11.1975", 0, Black, 2},
+  DateCase{"PastedLetterInsideUndone", "<SET:17.11.1975><HOME><RIGHT><RIGHT><RIGHT>", "<PASTE:x>", "17.11.1975", 3, Black, 2},
+  DateCase{"PastedLetterOverDigitUndone", kDate, "<SEL:0,1><PASTE:ж>", "15.03.1970", -1, Black, 2},
+  DateCase{"PastedLettersInMaskUndone", kDate, "<SELALL><PASTE:ab.cd.efgh>", "15.03.1970", -1, Black, 2},
+  DateCase{"SetTextWithLetterUndone", kDate, "<SET:1a.03.1970>", "15.03.1970", -1, Black, 2},
+  DateCase{"InputMethodLetterDropped", kDate, "<IME:ж>", "15.03.1970", 0, Black, 0}
+));
+
 // Typing, pasting and deleting over a selection keep the two points in place;
 // a change that would move one is undone, the caret where it stood.
 INSTANTIATE_TEST_SUITE_P(OverSelection, DateEditCases, ::testing::Values(
   DateCase{"DigitOverDigitReplacesIt", kDate, "<SEL:1,1>7", "17.03.1970", 2, Black, 1},
-  DateCase{"DigitOverDigitAndPointTakesDigitsPlace", kDate, "<SEL:1,2>7", "17.03.1970", 2, Black, 2},
-  DateCase{"DigitOverPointAndDigitUndone", kDate, "<SEL:2,2>7", "15.03.1970", 4, Black, 2},
-  DateCase{"DigitOverPointUndone", kDate, "<SEL:2,1>0", "15.03.1970", 3, Black, 2},
-  DateCase{"DigitOverSecondPointUndone", kDate, "<SEL:5,1>0", "15.03.1970", 6, Black, 2},
+  DateCase{"DigitOverDigitAndPointTakesDigitsPlace", kDate, "<SEL:1,2>7", "17.03.1970", 2, Black, 1},
+  DateCase{"DigitOverPointAndDigitTakesTheDigitsPlace", kDate, "<SEL:2,2>7", "15.73.1970", 4, Red, 1},
+  DateCase{"DigitOverPointGoesAfterIt", kDate, "<SEL:2,1>1", "15.13.1970", 4, Red, 1},
+  DateCase{"DigitOverSecondPointGoesAfterIt", kDate, "<SEL:5,1>0", "15.03.0970", 7, Blue, 1},
+  DateCase{"DigitOverSpanBlanksTheRest", kDate, "<SEL:1,6>7", "17.  . 970", 2, Red, 1},
+  DateCase{"DigitOverYearKeepsDayAndMonth", kDate, "<SEL:6,4>2", "15.03.2   ", 7, Red, 1},
+  DateCase{"LetterOverSelectionChangesNothing", kDate, "<SELALL>ж", "15.03.1970", -1, Black, 0},
   DateCase{"DigitsPastedOverPointLeaveTheDate", kDate, "<SEL:2,1><PASTE:00>", "15.03.1970", 4, Black, 2},
   DateCase{"WholeTextPastedWithoutPointsUndone", kDate, "<SELALL><PASTE:1234567890>", "15.03.1970", 10, Black, 2},
   DateCase{"WholeTextPastedWithPointsMovedUndone", kDate, "<SELALL><PASTE:1.03.19701>", "15.03.1970", 10, Black, 2},
@@ -190,8 +203,8 @@ TEST(kvDEdit, ClickIntoEmptyBoxPutsCaretAtStart) {
   EXPECT_EQ(e->cursorPosition(), 10);
 }
 
-// Tab selects a box's whole text, over which typing changes nothing; an
-// empty box takes the focus with the caret at its start instead.
+// Tab selects a box's whole text; an empty box takes the focus with the
+// caret at its start instead.
 TEST(kvDEdit, TabIntoEmptyBoxPutsCaretAtStart) {
   QWidget window;
   auto* before = new QLineEdit(&window);
@@ -206,10 +219,14 @@ TEST(kvDEdit, TabIntoEmptyBoxPutsCaretAtStart) {
   EXPECT_EQ(e->cursorPosition(), 0);
   Play(e, "15");
   EXPECT_EQ(e->text(), "15.  .    ");
-  // A box with a date in it is selected as a whole as before.
+  // A box with a date in it is selected as a whole as before, and a digit
+  // typed then starts the date again.
   before->setFocus();
   e->setFocus(Qt::TabFocusReason);
   EXPECT_EQ(e->selectedText(), "15.  .    ");
+  Play(e, "2");
+  EXPECT_EQ(e->text(), "2 .  .    ");
+  EXPECT_EQ(e->cursorPosition(), 1);
 }
 
 TEST(kvDEdit, StartsWithBlackEmptyMask) {

@@ -58,16 +58,44 @@ TEST_F(PickForms, ShareOnePattern) {
   }
 }
 
-TEST_F(PickForms, DoubleClickOnlySelects) {
-  TCodRegFrm form;
+// A double click on a line chooses it, as Enter does, in every pick list.
+// The events are those a mouse sends: a click, then a press that the window
+// follows with the double click, and the release.
+TEST_F(PickForms, DoubleClickChoosesTheLine) {
+  int k = 0;
+  for (auto& form : AllForms()) {
+    SCOPED_TRACE(form->metaObject()->className());
+    form->show();
+    QApplication::processEvents();
+    auto* list = form->findChild<QAbstractItemView*>();
+    ASSERT_NE(list, nullptr);
+    const int row = k++ == 2 ? 1 : 2;  // the tax offices' fixture has few lines
+    const QRect line = list->visualRect(list->model()->index(row, 0));
+    QWidget* viewport = list->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, line.center());
+    QTest::mousePress(viewport, Qt::LeftButton, {}, line.center());
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, line.center());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, line.center());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_TRUE(form->SelectedLine().has_value());
+    EXPECT_EQ(*form->SelectedLine(), list->model()->index(row, 0).data().toString());
+  }
+}
+
+// A double click beside the lines chooses nothing.
+TEST_F(PickForms, DoubleClickBelowTheLinesChoosesNothing) {
+  TCodInspFrm form;
   form.show();
   QApplication::processEvents();
-  QListWidget* list = form.CodRegListBox;
-  const QRect line = list->visualItemRect(list->item(2));
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line.center());
+  QListWidget* list = form.findChild<QListWidget*>();
+  const QPoint below(10, list->viewport()->height() - 3);
+  ASSERT_EQ(list->itemAt(below), nullptr);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+  QTest::mousePress(list->viewport(), Qt::LeftButton, {}, below);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, below);
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, below);
   EXPECT_TRUE(form.isVisible());
-  ASSERT_TRUE(form.SelectedLine().has_value());
-  EXPECT_EQ(*form.SelectedLine(), reference_lists::RegionLines()[2]);
 }
 
 TEST(ReferenceLists, RegionLinesAreCodeSixBlanksAndName) {

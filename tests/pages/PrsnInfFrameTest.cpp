@@ -126,7 +126,8 @@ TEST_F(TaxpayerPage, CancelOrNoSelectionChangesNothing) {
     page->BtVDClick();
     page->ButNumInspClick();
     EXPECT_EQ(Shown(*page), before);
-    EXPECT_FALSE(page->EdSD->isEnabled());
+    // A known type loaded keeps its number box open.
+    EXPECT_TRUE(page->EdSD->isEnabled());
   }
 }
 

@@ -170,8 +170,8 @@ TEST_F(UntouchedPage, ChangeDialogKeepsWhatWasNotEdited) {
   {
     TDialogScript script({[](QDialog& d) {
       auto& dialog = static_cast<TIncome_30&>(d);
-      EXPECT_EQ(dialog.EdIncome->text(), "250.12");
-      EXPECT_EQ(dialog.EdTaxDisc->text(), "300");
+      EXPECT_EQ(dialog.EdIncome->text(), "250.1234");
+      EXPECT_EQ(dialog.EdTaxDisc->text(), "300.5");
       dialog.EdIncome->setText("5");
       dialog.BitBtn1->click();
       return dialog.result();
@@ -197,7 +197,7 @@ TEST_F(UntouchedPage, DetailBoxesShowTheExactValues) {
   EXPECT_EQ(page.EdSecondTaxRate->text(), "12.5");
   EXPECT_EQ(page.EdCodSecondInc->text(), "-1");
   EXPECT_EQ(page.EdSecondIncome->text(), "-100");
-  EXPECT_EQ(page.EdAv->text(), "100");
+  EXPECT_EQ(page.EdAv->text(), "100.5");
 }
 
 }  // namespace

@@ -281,6 +281,19 @@ TEST(ExportFile, CharactersThat866LacksBecomeTheirNearestPlainOnes) {
                                         "1010,1.00,0") + "\r\n"));
 }
 
+// Ё and ё are letters of both code pages: raised to Ё, they are 0xF0 in 866.
+TEST(ExportFile, YoIsExportedAsItsLetter) {
+  TDeclClass d;
+  FillGolden(d);
+  d.Person.Address.City = Cp("Орёл");
+  Add30(d, "Ёлка и ёж", 1010, "1", "0");
+  TempDir dir;
+  std::string file = ReadAll(WriteExportFile(d, dir.Path(), kNow));
+  EXPECT_THAT(file, HasSubstr("\x8e\x90\xf0\x8b"));  // ОРЁЛ
+  EXPECT_THAT(file, HasSubstr(Utf8To866("ДохНалНр:ЁЛКА И ЁЖ,1010,1.00,0") + "\r\n"));
+  EXPECT_EQ(codepage::Cp1251ToCp866("\xA8\xB8"), "\xF0\xF1");
+}
+
 TEST(ExportLines, WithInnTheBirthDocumentAndAddressLinesAreLeftOut) {
   TDeclClass d;
   FillGolden(d);
