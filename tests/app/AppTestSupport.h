@@ -165,15 +165,15 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(Dir.isValid());
     QDir(Dir.path()).mkpath(QStringLiteral("data"));
-    QDir(Dir.path()).mkpath(QStringLiteral("export"));
+    QDir(Dir.path()).mkpath(QStringLiteral("documents"));
     program_files_testing::SetDataDir(Path(QStringLiteral("data")));
-    program_files_testing::SetExportDir(Path(QStringLiteral("export")));
+    program_files_testing::SetDocumentsDir(Path(QStringLiteral("documents")));
     clock_source_testing::SetClock([] { return TDateTime{TDate{2004, 6, 15}, 10, 30, 5}; });
   }
   void TearDown() override {
     Window.reset();
     program_files_testing::SetDataDir(QString());
-    program_files_testing::SetExportDir(QString());
+    program_files_testing::SetDocumentsDir(QString());
     clock_source_testing::SetClock({});
   }
 
@@ -213,12 +213,14 @@ inline void TypeText(QWidget* widget, const QString& text) {
 }
 
 // An edit the declaration holds itself, as the incomes page's dialogs make
-// it: no page writes it back over.
-inline void AddIncome(TDeclClass& decl, const char* source) {
+// it (and say so): no page writes it back over.
+inline void AddIncome(TMainForm& w, const char* source) {
+  TDeclClass& decl = *w.Decl;
   TPercent& income = decl.Income30(decl.AddIncome30());
   income.SourceName = Cp(source);
   income.Code = 2000;
   income.Rate = Money::Parse("30").value();
+  emit w.Page->DeclChanged();
 }
 
 // The source names of the 30 % incomes in a declaration file, or "<unreadable>".

@@ -111,7 +111,7 @@ TEST_F(FileCommands, SavingOverAnotherFileAsksFirst) {
 
 TEST_F(FileCommands, SaveWritesANewFileWithTheSuffixAndTheDialogStartsThere) {
   TMainForm& w = Make();
-  AddIncome(*w.Decl, "ООО Ромашка");
+  AddIncome(w, "ООО Ромашка");
   const QString chosen = Path("novikova");  // the dialog adds the suffix
   QString offered;
   dialogs_testing::TScopedHandler h([&](QDialog& d) {
@@ -133,7 +133,7 @@ TEST_F(FileCommands, SaveWritesANewFileWithTheSuffixAndTheDialogStartsThere) {
 TEST_F(FileCommands, AFailedSaveShowsTheReasonAndKeepsTheDeclaration) {
   TScript script;
   TMainForm& w = Make();
-  AddIncome(*w.Decl, "ООО Ромашка");
+  AddIncome(w, "ООО Ромашка");
   TDeclClass* decl = w.Decl;
   script.Choose(Path("no-such-folder/x.nrd"));
   w.FBSav->click();
@@ -165,7 +165,7 @@ TEST_P(UnsavedQuestion, AsksAndDoesWhatTheAnswerSays) {
   TScript script;
   TMainForm& w = Make({file});
   w.show();
-  AddIncome(*w.Decl, "ООО Ромашка");
+  AddIncome(w, "ООО Ромашка");
   ASSERT_TRUE(w.HasUnsavedChanges());
 
   script.Press(c.Answer);
@@ -254,7 +254,7 @@ TEST_F(FileCommands, NoQuestionAfterOpeningAndVisitingEveryPageWithoutAnEdit) {
 TEST_F(FileCommands, NoQuestionRightAfterSaving) {
   TScript script;
   TMainForm& w = Make();
-  AddIncome(*w.Decl, "ООО Ромашка");
+  AddIncome(w, "ООО Ромашка");
   script.Choose(Path("a.nrd"));
   w.FBSav->click();
   w.FBCre->click();
