@@ -661,20 +661,34 @@ void TMainForm::FlashButton4Click() {
   });
 }
 
+// The commands over the form and the check work on the declaration itself:
+// whatever they leave in it is compared again afterwards, once.
 void TMainForm::FlashButton7Click() {
-  Guarded([&] { View(); });
+  Guarded([&] {
+    NoteDeclChanged();
+    View();
+  });
 }
 
 void TMainForm::FlashButton8Click() {
-  Guarded([&] { Print(); });
+  Guarded([&] {
+    NoteDeclChanged();
+    Print();
+  });
 }
 
 void TMainForm::FlashButton9Click() {
-  Guarded([&] { Check(); });
+  Guarded([&] {
+    NoteDeclChanged();
+    Check();
+  });
 }
 
 void TMainForm::FlashButton5Click() {
-  Guarded([&] { Export(); });
+  Guarded([&] {
+    NoteDeclChanged();
+    Export();
+  });
 }
 
 QString TMainForm::RunCheckWindow(const TDate& today) {

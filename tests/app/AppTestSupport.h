@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,7 @@ struct TSeen {
   QString Text;  // message boxes: the text; check window: its lines joined by '\n'
   QMessageBox::Icon Icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons Buttons;
+  QStringList ButtonTexts;  // message boxes: the buttons' words, in the order Ok, Yes, No, Cancel
   bool Save = false;  // file dialogs: a save dialog
   QString Filter;     // file dialogs: the name filters, and the suffix added to a bare name
   QString Suffix;
@@ -128,6 +130,8 @@ private:
       seen.Text = box->text();
       seen.Icon = box->icon();
       seen.Buttons = box->standardButtons();
+      for (auto b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+        if (QAbstractButton* button = box->button(b)) seen.ButtonTexts << button->text();
     } else if (auto* file = qobject_cast<QFileDialog*>(&d)) {
       seen.Save = file->acceptMode() == QFileDialog::AcceptSave;
       seen.Filter = file->nameFilters().join(QLatin1Char(';'));
