@@ -586,7 +586,8 @@ void TMainForm::FBOpeClick() {
     if (!MayDiscard()) return;
     dialogs::TFileDialogOptions options;
     options.Title = Tr(LangEnglish, "Открыть декларацию", "Open declaration");
-    if (!DocFileName.isEmpty()) options.Folder = QFileInfo(DocFileName).absolutePath();
+    options.Folder =
+        DocFileName.isEmpty() ? program_files::DocumentsDir() : QFileInfo(DocFileName).absolutePath();
     options.Filter = kFilter;
     options.DefaultSuffix = kSuffix;
     const QString name = dialogs::OpenFileName(this, options);
