@@ -521,14 +521,16 @@ void TMainForm::ReplaceDeclaration(TDeclClass* decl, const QString& file) {
   Page = nullptr;
   delete Decl;
   Decl = decl;
-  ++FDeclChanges;
   std::string bytes;
+  bool savable = true;
   try {
     bytes = Decl->SaveToBytes();
   } catch (const std::exception&) {
-    // Not savable as it is: any comparison later says "changed".
+    savable = false;
   }
   NoteSaved(bytes, file);
+  // What cannot be saved as it stands counts as not saved, as any comparison would say.
+  if (!savable) FDeclDiffers = true;
 }
 
 void TMainForm::ShowPage(TPageKind kind) {
