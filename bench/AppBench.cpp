@@ -1,15 +1,22 @@
-// The main window: how soon it is ready with a declaration open, and what a
-// page switch costs. Runs on the offscreen platform unless told otherwise.
+// The main window: how soon it is ready with a declaration open, what a page
+// switch costs, and what one keystroke costs over a large declaration. Runs on
+// the offscreen platform unless told otherwise.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <string>
 
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "app/Zast.h"
 #include "controls/FlashButton.h"
+#include "model/DeclClass.h"
 
 namespace {
 
@@ -44,6 +51,48 @@ void BM_SwitchPages(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 3);
 }
 BENCHMARK(BM_SwitchPages)->Unit(benchmark::kMillisecond);
+
+// One keystroke in the surname box of a declaration of range(0) incomes, with
+// the title's unsaved-changes mark brought up to date after it, as the event
+// loop does: a letter, then Backspace, in turn.
+void BM_KeystrokeInSurname(benchmark::State& state) {
+  QTemporaryDir dir;
+  const std::string file = dir.filePath(QStringLiteral("large.nrd")).toStdString();
+  {
+    TDeclClass d;
+    d.Person.Info.Surname = "\xd8\xec\xe8\xe4\xf2";  // Шмидт
+    for (int i = 0; i < state.range(0); ++i) {
+      TPercent& e = d.Income30(d.AddIncome30());
+      e.SourceName = "\xce\xce\xce \xd0\xee\xec\xe0\xf8\xea\xe0 " + std::to_string(i);  // ООО Ромашка N
+      e.Code = 2000;
+      e.Rate = Money::FromRoubles(30);
+      e.Amount = Money::FromUnits(1234567 + i * 10000LL);
+      e.TaxWithheld = Money::FromRoubles(300);
+    }
+    d.SaveToFile(file);
+  }
+  TMainForm w({QString::fromStdString(file)});
+  ShowAndPaint(w);
+  auto* surname = w.findChild<QLineEdit*>(QStringLiteral("EdFam"));
+  if (!surname) {
+    state.SkipWithError("no surname box");
+    return;
+  }
+  surname->setFocus();
+  surname->end(false);
+  bool letter = true;
+  for (auto _ : state) {
+    QKeyEvent press(QEvent::KeyPress, letter ? Qt::Key_unknown : Qt::Key_Backspace, Qt::NoModifier,
+                    letter ? QStringLiteral("\u0430") : QString());
+    QApplication::sendEvent(surname, &press);
+    QApplication::processEvents();  // the title's mark
+    letter = !letter;
+  }
+  // An even count of keystrokes leaves the surname as saved, and the mark off.
+  if (w.isWindowModified() == letter) state.SkipWithError("the mark does not follow the keystrokes");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_KeystrokeInSurname)->Arg(3)->Arg(65535)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,12 +1,13 @@
 #include "app/MainForm.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cfenv>
 #include <memory>
 #include <stdexcept>
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -76,6 +77,14 @@ const TCaption kToolCaptions[] = {
     {&TMainForm::FlashButton5, "Выгрузка", "Export"}, {&TMainForm::FlashButton4, "Язык", "Language"}};
 
 }  // namespace
+
+std::optional<TFileStamp> StampOf(const QString& file) {
+  struct stat st{};
+  if (::stat(text1251::FileName(file).c_str(), &st) != 0) return std::nullopt;
+  return TFileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                    static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                    static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
 
 std::optional<QString> CommandLineFile(const QStringList& arguments) {
   if (arguments.size() < 1 || arguments.size() > 2) return std::nullopt;
@@ -175,6 +184,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
   Guarded([&] {
     if (const std::optional<QString> file = CommandLineFile(arguments)) {
       CmdFileName = *file;
+      DocFileName = CmdFileName;
       LoadFile(CmdFileName);
     } else {
       ReplaceDeclaration(new TDeclClass, QString());
@@ -367,18 +377,14 @@ void TMainForm::UpdateTitle() {
 void TMainForm::WatchPage() {
   if (!Page) return;
   auto later = [this] { FTitleTimer->start(); };
+  connect(Page, &TFrBase::DeclChanged, this, [this] {
+    NoteDeclChanged();
+    FTitleTimer->start();
+  });
   for (QLineEdit* e : Page->findChildren<QLineEdit*>()) connect(e, &QLineEdit::textChanged, this, later);
   for (QAbstractButton* b : Page->findChildren<QAbstractButton*>()) connect(b, &QAbstractButton::toggled, this, later);
   for (QComboBox* c : Page->findChildren<QComboBox*>())
     connect(c, &QComboBox::currentIndexChanged, this, later);
-  for (QAbstractItemView* v : Page->findChildren<QAbstractItemView*>()) {
-    if (QAbstractItemModel* m = v->model()) {
-      connect(m, &QAbstractItemModel::rowsInserted, this, later);
-      connect(m, &QAbstractItemModel::rowsRemoved, this, later);
-      connect(m, &QAbstractItemModel::dataChanged, this, later);
-      connect(m, &QAbstractItemModel::modelReset, this, later);
-    }
-  }
 }
 
 void TMainForm::Guarded(const std::function<void()>& body) {
@@ -389,6 +395,8 @@ void TMainForm::Guarded(const std::function<void()>& body) {
   } catch (...) {
     ShowErrorBox(this, std::runtime_error("Непредвиденная ошибка."));
   }
+  // Whatever the command did, the title's mark follows it.
+  FTitleTimer->start();
 }
 
 std::string TMainForm::CurrentBytes() {
@@ -404,44 +412,113 @@ std::string TMainForm::CurrentBytes() {
   return Decl->SaveToBytes();
 }
 
+void TMainForm::StorePage() {
+  if (!Page) return;
+  if (Page->HasEdits()) NoteDeclChanged();
+  Page->StoreToDecl();
+}
+
+void TMainForm::NoteDeclChanged() { ++FDeclChanges; }
+
+void TMainForm::NoteSaved(const std::string& bytes, const QString& file) {
+  FSavedBytes = bytes;
+  FShownFile = file;
+  FShownStamp = file.isEmpty() ? std::nullopt : StampOf(file);
+  FComparedChanges = FDeclChanges;
+  FDeclDiffers = false;
+}
+
 bool TMainForm::HasUnsavedChanges() {
+  if (Page && Page->HasEdits()) return true;
+  if (FComparedChanges != FDeclChanges) {
+    try {
+      FDeclDiffers = Decl->SaveToBytes() != FSavedBytes;
+    } catch (const std::exception&) {
+      // What cannot be saved as it stands is not saved either.
+      FDeclDiffers = true;
+    }
+    FComparedChanges = FDeclChanges;
+  }
+  return FDeclDiffers;
+}
+
+bool TMainForm::HasUnsavedChangesExactly() {
+  if (!HasUnsavedChanges()) return false;
+  // A value typed and then taken back after the page was stored looks like a
+  // change to the quick test; the bytes tell.
   try {
     return CurrentBytes() != FSavedBytes;
   } catch (const std::exception&) {
-    // What cannot be saved as it stands is not saved either.
     return true;
   }
 }
 
 bool TMainForm::MayDiscard() {
-  if (!HasUnsavedChanges()) return true;
-  const auto answer = dialogs::Message(this, QMessageBox::Question, kTitle,
-                                       QStringLiteral("Сохранить изменения в декларации?"),
-                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+  if (!HasUnsavedChangesExactly()) return true;
+  const auto answer = dialogs::Message(
+      this, QMessageBox::Question, kTitle,
+      Tr(LangEnglish, "Сохранить изменения в декларации?", "Save the changes to the declaration?"),
+      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
   if (answer == QMessageBox::Yes) return Save();
   return answer == QMessageBox::No;
+}
+
+QString TMainForm::ProposedSaveName() const {
+  const QDir documents(program_files::DocumentsDir());
+  if (!FShownFile.isEmpty()) {
+    const QFileInfo file(FShownFile);
+    if (program_files::FolderWritable(file.absolutePath())) return file.absoluteFilePath();
+    // The installed example, say: a copy goes where the user keeps documents.
+    return documents.filePath(file.fileName());
+  }
+  // A new declaration never proposes a file that is there already.
+  const QString stem = Tr(LangEnglish, "Декларация", "Declaration");
+  QString name = documents.filePath(stem + QStringLiteral(".nrd"));
+  for (int n = 2; QFileInfo::exists(name) && n < 10000; ++n)
+    name = documents.filePath(QStringLiteral("%1 %2.nrd").arg(stem).arg(n));
+  return name;
+}
+
+QString TMainForm::ExportFolder() const {
+  if (!FShownFile.isEmpty()) {
+    const QString folder = QFileInfo(FShownFile).absolutePath();
+    if (program_files::FolderWritable(folder)) return folder;
+  }
+  return program_files::DocumentsDir();
+}
+
+bool TMainForm::MayReplace(const QString& name) {
+  if (FShownFile.isEmpty() || !FShownStamp) return true;
+  const std::optional<TFileStamp> now = StampOf(name);
+  if (!now) return true;  // nothing there to replace
+  const bool same = QFileInfo(name).absoluteFilePath() == QFileInfo(FShownFile).absoluteFilePath() ||
+                    (now->Device == FShownStamp->Device && now->Inode == FShownStamp->Inode);
+  if (!same || *now == *FShownStamp) return true;
+  const QString file = QFileInfo(name).fileName();
+  const QString question =
+      LangEnglish ? QStringLiteral("The file “%1” was changed by another program after it was opened. Replace it?")
+                  : QStringLiteral("Файл «%1» изменён другой программой после открытия. Заменить его?");
+  return dialogs::Message(this, QMessageBox::Warning, kTitle, question.arg(file), QMessageBox::Yes | QMessageBox::No,
+                          QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool TMainForm::Save() {
   dialogs::TFileDialogOptions options;
   options.Title = Tr(LangEnglish, "Сохранить декларацию", "Save declaration");
-  // The dialog starts at the name last chosen in it, else at the file open now.
-  const QString start = !FLastSaveName.isEmpty() ? FLastSaveName : FShownFile;
-  if (!start.isEmpty()) {
-    options.Folder = QFileInfo(start).absolutePath();
-    options.Name = QFileInfo(start).fileName();
-  }
+  const QFileInfo proposed(ProposedSaveName());
+  options.Folder = proposed.absolutePath();
+  options.Name = proposed.fileName();
   options.Filter = kFilter;
   options.DefaultSuffix = kSuffix;
   const QString name = dialogs::SaveFileName(this, options);
   if (name.isEmpty()) return false;
+  if (!MayReplace(name)) return false;
   try {
-    Page->StoreToDecl();
+    StorePage();
     DocFileName = name;
-    FLastSaveName = name;
+    const std::string bytes = Decl->SaveToBytes();
     Decl->SaveToFile(text1251::FileName(name));
-    FSavedBytes = Decl->SaveToBytes();
-    FShownFile = name;
+    NoteSaved(bytes, name);
   } catch (const std::exception& e) {
     UpdateTitle();
     ShowErrorBox(this, e);
@@ -480,12 +557,16 @@ void TMainForm::ReplaceDeclaration(TDeclClass* decl, const QString& file) {
   Page = nullptr;
   delete Decl;
   Decl = decl;
-  FShownFile = file;
+  std::string bytes;
+  bool savable = true;
   try {
-    FSavedBytes = Decl->SaveToBytes();
+    bytes = Decl->SaveToBytes();
   } catch (const std::exception&) {
-    FSavedBytes.clear();
+    savable = false;
   }
+  NoteSaved(bytes, file);
+  // What cannot be saved as it stands counts as not saved, as any comparison would say.
+  if (!savable) FDeclDiffers = true;
 }
 
 void TMainForm::ShowPage(TPageKind kind) {
@@ -526,7 +607,7 @@ void TMainForm::SwitchPage(TPageKind kind) {
                     (kind == TPageKind::Address && dynamic_cast<TFrAdrs*>(Page)) ||
                     (kind == TPageKind::Incomes && dynamic_cast<TFrDoxod*>(Page));
   if (same) return;
-  Page->StoreToDecl();
+  StorePage();
   delete Page;
   Page = nullptr;
   ShowPage(kind);
@@ -556,8 +637,8 @@ void TMainForm::FBOpeClick() {
     if (!MayDiscard()) return;
     dialogs::TFileDialogOptions options;
     options.Title = Tr(LangEnglish, "Открыть декларацию", "Open declaration");
-    const QString start = !DocFileName.isEmpty() ? DocFileName : FShownFile;
-    if (!start.isEmpty()) options.Folder = QFileInfo(start).absolutePath();
+    options.Folder =
+        DocFileName.isEmpty() ? program_files::DocumentsDir() : QFileInfo(DocFileName).absolutePath();
     options.Filter = kFilter;
     options.DefaultSuffix = kSuffix;
     const QString name = dialogs::OpenFileName(this, options);
@@ -591,13 +672,15 @@ void TMainForm::MHelpClick() {
   Guarded([&] {
     const QString file = program_files::DataFile(kHelpFile);
     if (!QFileInfo::exists(file)) {
-      dialogs::Message(this, QMessageBox::Critical, kHelpTitle, QStringLiteral("Не найден файл справки TAVELIHP.chm"));
+      dialogs::Message(this, QMessageBox::Critical, kHelpTitle, QStringLiteral("Не найден файл справки TAVELIHP.chm"),
+                       QMessageBox::Ok, QMessageBox::NoButton, dialogs::TButtons::Russian);
       return;
     }
     if (!help::ShowHelp(this, file, kHelpTopic))
       dialogs::Message(this, QMessageBox::Critical, kHelpTitle,
                        QStringLiteral("Не удается открыть файл справки %1: он поврежден или недоступен для чтения.")
-                           .arg(QDir::toNativeSeparators(file)));
+                           .arg(QDir::toNativeSeparators(file)),
+                       QMessageBox::Ok, QMessageBox::NoButton, dialogs::TButtons::Russian);
   });
 }
 
@@ -630,20 +713,34 @@ void TMainForm::FlashButton4Click() {
   });
 }
 
+// The commands over the form and the check work on the declaration itself:
+// whatever they leave in it is compared again afterwards, once.
 void TMainForm::FlashButton7Click() {
-  Guarded([&] { View(); });
+  Guarded([&] {
+    NoteDeclChanged();
+    View();
+  });
 }
 
 void TMainForm::FlashButton8Click() {
-  Guarded([&] { Print(); });
+  Guarded([&] {
+    NoteDeclChanged();
+    Print();
+  });
 }
 
 void TMainForm::FlashButton9Click() {
-  Guarded([&] { Check(); });
+  Guarded([&] {
+    NoteDeclChanged();
+    Check();
+  });
 }
 
 void TMainForm::FlashButton5Click() {
-  Guarded([&] { Export(); });
+  Guarded([&] {
+    NoteDeclChanged();
+    Export();
+  });
 }
 
 QString TMainForm::RunCheckWindow(const TDate& today) {
@@ -658,11 +755,12 @@ QString TMainForm::RunCheckWindow(const TDate& today) {
 }
 
 void TMainForm::OverflowMessage() {
-  dialogs::Message(this, QMessageBox::Warning, kTitle, QString::fromUtf8(kOverflowMessage));
+  dialogs::Message(this, QMessageBox::Warning, kTitle, QString::fromUtf8(kOverflowMessage), QMessageBox::Ok,
+                   QMessageBox::NoButton, dialogs::TButtons::Russian);
 }
 
 bool TMainForm::PrepareForm(const TDate& today, bool printing) {
-  Page->StoreToDecl();
+  StorePage();
   if (NeedsCheck(*Decl, today)) {
     // The check window computes the totals and tells of an overflow itself.
     const QString finding = RunCheckWindow(today);
@@ -714,14 +812,13 @@ void TMainForm::Print() {
 }
 
 void TMainForm::Check() {
-  Page->StoreToDecl();
+  StorePage();
   const QString finding = RunCheckWindow(clock_source::Today());
   if (!finding.isEmpty()) GoToFinding(finding);
 }
 
 void TMainForm::Export() {
-  Page->StoreToDecl();
-  const QString folder = program_files::ExportDir();
+  StorePage();
   Check();
   if (!Decl->CheckPassed) return;
   // The export file's name comes from the INN: it may be the open declaration's own file.
@@ -732,7 +829,8 @@ void TMainForm::Export() {
     return;
   }
   // A failed write names the file and the reason; the error box shows it.
-  const std::string path = WriteExportFile(*Decl, text1251::FileName(folder), clock_source::Now());
+  const std::string path = WriteExportFile(*Decl, text1251::FileName(ExportFolder()), clock_source::Now());
   dialogs::Message(this, QMessageBox::Information, kTitle,
-                   QStringLiteral("Результат находится в файле: ") + text1251::FromFileName(path));
+                   QStringLiteral("Результат находится в файле: ") + text1251::FromFileName(path), QMessageBox::Ok,
+                   QMessageBox::NoButton, dialogs::TButtons::Russian);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,18 @@ class QTimer;
 class TDeclClass;
 class TFlashButton;
 class TFrBase;
+
+// A file as it lies on disk, to tell that another program changed it.
+struct TFileStamp {
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+  std::int64_t Size = 0;
+  std::int64_t ModifiedSeconds = 0;
+  std::int64_t ModifiedNanoseconds = 0;
+  bool operator==(const TFileStamp&) const = default;
+};
+// The file's stamp, or none when it cannot be read (missing, for one).
+std::optional<TFileStamp> StampOf(const QString& file);
 
 // The three data-entry pages, in the order of the page column.
 enum class TPageKind { Taxpayer, Address, Incomes };
@@ -63,9 +76,21 @@ public:
   void Check();
   void Export();
 
-  // True when the declaration, with the shown page written into it, would
-  // save to other bytes than those last created, opened or saved.
+  // True when the declaration, with the shown page written into it, may save
+  // to other bytes than those last created, opened or saved. Cheap enough for
+  // every keystroke: the page compares its own boxes, and the declaration is
+  // saved to bytes again only after something changed it.
   bool HasUnsavedChanges();
+  // The same answer, exact: the declaration with the page is saved to bytes.
+  bool HasUnsavedChangesExactly();
+
+  // What Save proposes: the file the declaration came from or went to, in the
+  // documents folder when its own folder cannot be written; a new name in the
+  // documents folder for a new declaration.
+  QString ProposedSaveName() const;
+  // Where Export writes: beside the declaration's file when that folder can be
+  // written, else the documents folder.
+  QString ExportFolder() const;
 
   TFrBase* Page = nullptr;
   TDeclClass* Decl = nullptr;
@@ -119,6 +144,12 @@ private:
   void SetTexts();
   void UpdateTitle();
   void WatchPage();
+  // The page written into the declaration, the change noted when there was one.
+  void StorePage();
+  // Called whenever the declaration may have changed, for the cached comparison.
+  void NoteDeclChanged();
+  // The saved state: the declaration as it is now is what the file holds.
+  void NoteSaved(const std::string& bytes, const QString& file);
 
   // Runs a command's body; what it throws goes to the error box.
   void Guarded(const std::function<void()>& body);
@@ -146,8 +177,18 @@ private:
   QString PdfName() const;
   std::string CurrentBytes();
 
+  // Asks before Save replaces a file that changed on disk since it was opened
+  // or saved; false when the user says no.
+  bool MayReplace(const QString& name);
+
   std::string FSavedBytes;  // what the declaration saved to when last created, opened or saved
   QString FShownFile;       // the file the declaration came from or went to, or empty
-  QString FLastSaveName;    // name last chosen in the save dialog
+  // The shown file as it was on disk when opened or saved (device, inode,
+  // size, modification time), to see another program's change.
+  std::optional<TFileStamp> FShownStamp;
+  // Changes of the declaration itself counted, and the one last compared.
+  std::uint64_t FDeclChanges = 0;
+  std::uint64_t FComparedChanges = 0;
+  bool FDeclDiffers = false;
   QTimer* FTitleTimer;
 };

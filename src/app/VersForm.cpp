@@ -44,7 +44,8 @@ void TVersFrm::mousePressEvent(QMouseEvent* event) {
   event->accept();
   const Qt::KeyboardModifiers credit = Qt::ControlModifier | Qt::ShiftModifier;
   if (event->button() == Qt::RightButton && (event->modifiers() & credit) == credit) {
-    dialogs::Message(this, QMessageBox::Information, QStringLiteral("Тавелия"), CreditText());
+    dialogs::Message(this, QMessageBox::Information, QStringLiteral("Тавелия"), CreditText(), QMessageBox::Ok,
+                     QMessageBox::NoButton, dialogs::TButtons::Russian);
     return;
   }
   accept();

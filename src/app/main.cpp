@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
   // cannot be written) is named after the program.
   QApplication::setApplicationName(QStringLiteral("tavelia"));
   QApplication::setDesktopFileName(QStringLiteral("tavelia"));
+  // What a window without a title of its own shows in its title bar.
+  QApplication::setApplicationDisplayName(QStringLiteral("Тавелия"));
   QIcon icon;
   for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(pictures::AppIcon(size)));
   QApplication::setWindowIcon(icon);

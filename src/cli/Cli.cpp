@@ -17,7 +17,6 @@
 
 #include "calc/DeclCheck.h"
 #include "common/Clock.h"
-#include "common/ProgramFiles.h"
 #include "common/Text1251.h"
 #include "calc/ExportFile.h"
 #include "calc/MyRound1.h"
@@ -63,7 +62,7 @@ struct TOption {
 };
 
 constexpr TOption kToday{"today", "ДД.ММ.ГГГГ", "дата, с которой сравнивается проверка (по умолчанию — часы компьютера)"};
-constexpr TOption kDir{"dir", "DIR", "папка для файла выгрузки (по умолчанию — папка программы)"};
+constexpr TOption kDir{"dir", "DIR", "папка для файла выгрузки (по умолчанию — текущая папка)"};
 constexpr TOption kNow{"now", "\"ДД.ММ.ГГГГ ЧЧ:ММ:СС\"", "момент выгрузки (по умолчанию — часы компьютера)"};
 
 struct TCommand;
@@ -273,9 +272,8 @@ int RunExport(const TCommand& c, const QStringList& files, const QCommandLinePar
                         CommandUsage(c));
     now = *parsed;
   }
-  // Without --dir the file goes where the window puts it.
-  const QString folder =
-      QDir(parser.isSet(kDir.Name) ? parser.value(kDir.Name) : program_files::ExportDir()).absolutePath();
+  // Without --dir the file goes into the current folder, as a command-line tool's output does.
+  const QString folder = QDir(parser.isSet(kDir.Name) ? parser.value(kDir.Name) : QDir::currentPath()).absolutePath();
   TDeclClass decl;
   if (!Load(files[0], decl)) return kExitError;
   const TCheckCommandResult result = RunCheckCommand(decl, now.Date);

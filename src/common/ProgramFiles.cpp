@@ -1,7 +1,10 @@
 #include "common/ProgramFiles.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -12,7 +15,7 @@ QString& DataOverride() {
   return dir;
 }
 
-QString& ExportOverride() {
+QString& DocumentsOverride() {
   static QString dir;
   return dir;
 }
@@ -40,19 +43,21 @@ QString DataDir() {
 
 QString DataFile(const QString& name) { return DataDir() + QLatin1Char('/') + name; }
 
-QString ExportDir() {
-  if (!ExportOverride().isEmpty()) return ExportOverride();
-  const QFileInfo program(ProgramDir());
-  if (program.isDir() && program.isWritable()) return program.absoluteFilePath();
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  if (dir.isEmpty()) dir = QDir::homePath();
-  QDir().mkpath(dir);
+QString DocumentsDir() {
+  if (!DocumentsOverride().isEmpty()) return DocumentsOverride();
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (dir.isEmpty() || !QDir().mkpath(dir)) dir = QDir::homePath();
   return dir;
+}
+
+bool FolderWritable(const QString& dir) {
+  // access() asks the kernel, which knows read-only mounts and root's rights.
+  return ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
 }
 
 }  // namespace program_files
 
 namespace program_files_testing {
 void SetDataDir(const QString& dir) { DataOverride() = dir; }
-void SetExportDir(const QString& dir) { ExportOverride() = dir; }
+void SetDocumentsDir(const QString& dir) { DocumentsOverride() = dir; }
 }  // namespace program_files_testing

@@ -14,15 +14,18 @@ QString DataDir();
 // A file of DataDir().
 QString DataFile(const QString& name);
 
-// Where the export file goes: the program's folder when it can be written
-// (the build tree, a copied program), else the user's data folder for the
-// program, created when missing.
-QString ExportDir();
+// The user's documents folder (created when missing; the home folder when
+// there is none): where a new declaration is proposed and where the export
+// file goes when the declaration has no folder of its own to go beside.
+QString DocumentsDir();
+
+// True when the user may create files in the folder.
+bool FolderWritable(const QString& dir);
 
 }  // namespace program_files
 
 namespace program_files_testing {
-// Points DataDir() (and ExportDir()) at another folder; an empty text restores them.
+// Points DataDir() (and DocumentsDir()) at another folder; an empty text restores them.
 void SetDataDir(const QString& dir);
-void SetExportDir(const QString& dir);
+void SetDocumentsDir(const QString& dir);
 }  // namespace program_files_testing

@@ -12,7 +12,7 @@ namespace start_up {
 
 void PrepareForSaving(const QStringList& arguments) {
   process_signals::IgnoreFileSizeLimitSignal();
-  QStringList folders{program_files::ExportDir()};
+  QStringList folders{program_files::DocumentsDir()};
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     const QFileInfo file(arguments[i]);
     if (!arguments[i].startsWith('-') && file.isFile()) folders << file.absolutePath();

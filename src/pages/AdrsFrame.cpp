@@ -1,5 +1,7 @@
 #include "pages/AdrsFrame.h"
 
+#include <utility>
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -169,23 +171,34 @@ void TFrAdrs::SwitchLanguage() {
   SetTexts();
 }
 
+template <class P, class F>
+void TFrAdrs::ForEachField(P& person, F&& f) const {
+  auto& a = person.Address;
+  f(FForeignAddress, a.ForeignAddress);
+  f(FPostIndex, a.PostIndex);
+  f(FRegionCode, a.RegionCode);
+  f(FDistrict, a.District);
+  f(FCity, a.City);
+  f(FSettlement, a.Settlement);
+  f(FStreet, a.Street);
+  f(FHouse, a.House);
+  f(FBuilding, a.Building);
+  f(FFlat, a.Flat);
+  f(FHomeCode, person.HomePhone.PhoneCode);
+  f(FHomeNumber, person.HomePhone.PhoneNumber);
+  f(FWorkCode, person.WorkPhone.PhoneCode);
+  f(FWorkNumber, person.WorkPhone.PhoneNumber);
+}
+
 void TFrAdrs::StoreToDecl() {
-  TPerson& person = Decl().Person;
-  TPersonAddress& a = person.Address;
-  a.ForeignAddress = FForeignAddress.Value();
-  a.PostIndex = FPostIndex.Value();
-  a.RegionCode = FRegionCode.Value();
-  a.District = FDistrict.Value();
-  a.City = FCity.Value();
-  a.Settlement = FSettlement.Value();
-  a.Street = FStreet.Value();
-  a.House = FHouse.Value();
-  a.Building = FBuilding.Value();
-  a.Flat = FFlat.Value();
-  person.HomePhone.PhoneCode = FHomeCode.Value();
-  person.HomePhone.PhoneNumber = FHomeNumber.Value();
-  person.WorkPhone.PhoneCode = FWorkCode.Value();
-  person.WorkPhone.PhoneNumber = FWorkNumber.Value();
+  ForEachField(Decl().Person, [](const auto& kept, auto& field) { field = kept.Value(); });
+}
+
+bool TFrAdrs::HasEdits() const {
+  bool edited = false;
+  ForEachField(std::as_const(Decl().Person),
+               [&](const auto& kept, const auto& field) { edited = edited || kept.Value() != field; });
+  return edited;
 }
 
 void TFrAdrs::CodRegBtClick() {

@@ -14,6 +14,7 @@ public:
   TFrAdrs(QWidget* owner, TDeclClass** declRef, bool langEnglish);
 
   void StoreToDecl() override;
+  bool HasEdits() const override;
   void SwitchLanguage() override;
 
   void CodRegBtClick();
@@ -50,6 +51,9 @@ public:
 private:
   void BuildControls();
   void SetTexts();
+  // Calls f(kept value, declaration field) for every value of the page.
+  template <class P, class F>
+  void ForEachField(P& person, F&& f) const;
 
   TKeptText FForeignAddress, FPostIndex, FRegionCode, FDistrict, FCity, FSettlement, FStreet, FHouse, FBuilding,
       FFlat, FHomeCode, FHomeNumber, FWorkCode, FWorkNumber;

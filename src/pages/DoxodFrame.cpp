@@ -294,6 +294,10 @@ void TFrDoxod::StoreToDecl() {
   Decl().ExpectedIncome = FExpectedIncome.Value();
 }
 
+bool TFrDoxod::HasEdits() const {
+  return FAdvanceTax.Value() != Decl().AdvanceTax || FExpectedIncome.Value() != Decl().ExpectedIncome;
+}
+
 TPercent& TFrDoxod::Entry(const TPanel& panel, int index) {
   return panel.Special ? Decl().IncomeSpecial(index) : Decl().Income30(index);
 }
@@ -350,6 +354,7 @@ void TFrDoxod::Add(const TPanel& panel) {
   panel.List->addItem(Line(entry));
   panel.List->setCurrentRow(panel.List->count() - 1);
   ShowSelected(panel);
+  emit DeclChanged();
 }
 
 void TFrDoxod::Delete(const TPanel& panel) {
@@ -367,6 +372,7 @@ void TFrDoxod::Delete(const TPanel& panel) {
     panel.List->setCurrentRow(i < panel.List->count() ? i : i - 1);
   }
   ShowSelected(panel);
+  emit DeclChanged();
 }
 
 void TFrDoxod::Change(const TPanel& panel) {
@@ -402,6 +408,7 @@ void TFrDoxod::Change(const TPanel& panel) {
   entry.Code = code.Value();
   if (special) entry.Rate = rate.Value();
   ShowSelected(panel);
+  emit DeclChanged();
 }
 
 void TFrDoxod::FBAdd30Click() { Add(F30); }

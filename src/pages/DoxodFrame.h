@@ -18,6 +18,7 @@ public:
   TFrDoxod(QWidget* owner, TDeclClass** declRef, bool langEnglish);
 
   void StoreToDecl() override;
+  bool HasEdits() const override;
   void SwitchLanguage() override;
 
   void FBAdd30Click();

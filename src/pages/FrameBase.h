@@ -14,10 +14,17 @@ public:
 
   // Writes the page's boxes into the declaration.
   virtual void StoreToDecl() = 0;
+  // True when StoreToDecl would change the declaration. Cheap: it compares
+  // the page's own values only, so it may run on every keystroke.
+  virtual bool HasEdits() const = 0;
   // Flips LangEnglish and sets every text of the page for the new language.
   virtual void SwitchLanguage() = 0;
 
   bool LangEnglish = false;
+
+signals:
+  // The page changed the declaration itself (the incomes page's dialogs do).
+  void DeclChanged();
 
 protected:
   TDeclClass& Decl() const { return **FDeclRef; }

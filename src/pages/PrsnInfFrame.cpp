@@ -1,5 +1,7 @@
 #include "pages/PrsnInfFrame.h"
 
+#include <utility>
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -227,24 +229,34 @@ void TFrPrsnInf::SwitchLanguage() {
   SetTexts();
 }
 
+template <class D, class F>
+void TFrPrsnInf::ForEachField(D& decl, F&& f) const {
+  auto& person = decl.Person;
+  f(FINN, person.Info.INN);
+  f(FSurname, person.Info.Surname);
+  f(FFirstName, person.Info.FirstName);
+  f(FPatronymic, person.Info.Patronymic);
+  f(FBirthDate, person.Info.BirthDate);
+  f(FDocCode, person.Doc.DocCode);
+  f(FDocName, person.Doc.DocName);
+  f(FDocSeriesNumber, person.Doc.DocSeriesNumber);
+  f(FDocNumber, person.Doc.DocNumber);
+  f(FDocIssueDate, person.Doc.DocIssueDate);
+  f(FInspectionCode, decl.InspectionCode);
+  f(FExpenseDocSheets, decl.ExpenseDocSheets);
+  f(FSubmitWay, decl.SubmitWay);
+  f(FSex, decl.Sex);
+  f(FAddressKind, decl.AddressKind);
+}
+
 void TFrPrsnInf::StoreToDecl() {
-  TDeclClass& decl = Decl();
-  TPerson& person = decl.Person;
-  person.Info.INN = FINN.Value();
-  person.Info.Surname = FSurname.Value();
-  person.Info.FirstName = FFirstName.Value();
-  person.Info.Patronymic = FPatronymic.Value();
-  person.Info.BirthDate = FBirthDate.Value();
-  person.Doc.DocCode = FDocCode.Value();
-  person.Doc.DocName = FDocName.Value();
-  person.Doc.DocSeriesNumber = FDocSeriesNumber.Value();
-  person.Doc.DocNumber = FDocNumber.Value();
-  person.Doc.DocIssueDate = FDocIssueDate.Value();
-  decl.InspectionCode = FInspectionCode.Value();
-  decl.ExpenseDocSheets = FExpenseDocSheets.Value();
-  decl.SubmitWay = FSubmitWay.Value();
-  decl.Sex = FSex.Value();
-  decl.AddressKind = FAddressKind.Value();
+  ForEachField(Decl(), [](const auto& kept, auto& field) { field = kept.Value(); });
+}
+
+bool TFrPrsnInf::HasEdits() const {
+  bool edited = false;
+  ForEachField(std::as_const(Decl()), [&](const auto& kept, const auto& field) { edited = edited || kept.Value() != field; });
+  return edited;
 }
 
 void TFrPrsnInf::BtVDClick() {

@@ -17,6 +17,7 @@ public:
   TFrPrsnInf(QWidget* owner, TDeclClass** declRef, bool langEnglish);
 
   void StoreToDecl() override;
+  bool HasEdits() const override;
   void SwitchLanguage() override;
 
   void BtVDClick();
@@ -58,6 +59,10 @@ public:
 private:
   void BuildControls();
   void SetTexts();
+  // Calls f(kept value, declaration field) for every value of the page: the
+  // one list that storing and comparing share.
+  template <class D, class F>
+  void ForEachField(D& decl, F&& f) const;
 
   TKeptText FInspectionCode, FExpenseDocSheets, FINN, FSurname, FFirstName, FPatronymic, FBirthDate;
   TKeptText FDocCode, FDocName, FDocSeriesNumber, FDocNumber, FDocIssueDate;

@@ -37,10 +37,9 @@ std::int32_t Field(TBand& b, int x, double y, int width, std::string_view text, 
 
 // ---- page 1 ------------------------------------------------------------------------
 
-void MakeFirstList(TMyQR& sheet, TDeclClass& decl, const TDate& today) {
+void MakeFirstList(TMyQR& sheet, const TDeclClass& decl, const TDate& today) {
   TBand& b = sheet.Band();
   const TPerson& p = decl.Person;
-  if (decl.InspectionCode.empty()) decl.InspectionCode = "      ";
 
   kvLabel(164, 5, "Приложение №2", "к приказу ВИРН России", "от 16.10.2003 № ЗК-3-04/540", 7, b, false);
   FormCode(b, 14.8);
@@ -57,7 +56,9 @@ void MakeFirstList(TMyQR& sheet, TDeclClass& decl, const TDate& today) {
   AddHorLine(b, 78, 41.7, 24);
   for (int x = 78; x <= 102; x += 6) AddVertLine(b, x, 36.7, 5);
   kvLabel(14, 37.7, "Представляется в инспекцию ВИРН России №", 8, b, false);
-  const std::string_view code = decl.InspectionCode;
+  // An empty code prints as blanks in the boxes; the declaration keeps it empty,
+  // so that showing the form never changes what a save would write.
+  const std::string_view code = decl.InspectionCode.empty() ? std::string_view("      ") : decl.InspectionCode;
   for (int k = 0; k < 4; ++k)
     Field(b, 77 + 6 * k, 40.7, 55, static_cast<std::size_t>(k) < code.size() ? code.substr(k, 1) : std::string_view(),
           false);

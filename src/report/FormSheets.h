@@ -9,10 +9,10 @@
 
 class QPainter;
 
-// Lays out page 1 of the form on the sheet's band and marks it built. An empty
-// InspectionCode becomes six blanks, in the declaration too. today is the date of
-// the taxpayer's confirmation.
-void MakeFirstList(TMyQR& sheet, TDeclClass& decl, const TDate& today);
+// Lays out page 1 of the form on the sheet's band and marks it built; the
+// declaration is only read (an empty InspectionCode prints as blanks). today is
+// the date of the taxpayer's confirmation.
+void MakeFirstList(TMyQR& sheet, const TDeclClass& decl, const TDate& today);
 
 // Lays out sheet s (1 to SheetCount - 1) of page 2 and marks it built. The figures
 // are those of FormFigures(decl), taken once for all sheets.

@@ -1,8 +1,11 @@
 #include "ui/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QFileInfo>
 #include <QPointer>
+
+#include "ui/Translations.h"
 
 namespace {
 
@@ -19,6 +22,25 @@ void Prepare(QFileDialog& d, const dialogs::TFileDialogOptions& o) {
   if (!o.DefaultSuffix.isEmpty()) d.setDefaultSuffix(o.DefaultSuffix);
   if (!o.Folder.isEmpty()) d.setDirectory(o.Folder);
   if (!o.Name.isEmpty()) d.selectFile(o.Name);
+}
+
+// The buttons' own words, so that a box never mixes two languages whatever
+// catalogue Qt has loaded.
+void NameButtons(QMessageBox& box, bool english) {
+  struct TName {
+    QMessageBox::StandardButton Button;
+    const char* Russian;
+    const char* English;
+  };
+  static const TName kNames[] = {
+      {QMessageBox::Ok, "OK", "OK"},
+      {QMessageBox::Yes, "&Да", "&Yes"},
+      {QMessageBox::No, "&Нет", "&No"},
+      {QMessageBox::Cancel, "Отмена", "Cancel"},
+      {QMessageBox::Close, "Закрыть", "Close"},
+  };
+  for (const TName& n : kNames)
+    if (QAbstractButton* b = box.button(n.Button)) b->setText(QString::fromUtf8(english ? n.English : n.Russian));
 }
 
 QString Chosen(QFileDialog& d, int result) {
@@ -38,15 +60,17 @@ int RunModal(QDialog& dialog) {
 
 QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                     const QString& text, QMessageBox::StandardButtons buttons,
-                                    QMessageBox::StandardButton defaultButton) {
+                                    QMessageBox::StandardButton defaultButton, TButtons language) {
   QMessageBox box(icon, title, text, buttons, parent);
   if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+  NameButtons(box, language == TButtons::Interface && ui::QtLanguageEnglish());
   const int result = RunModal(box);
   return static_cast<QMessageBox::StandardButton>(result);
 }
 
 void Error(QWidget* parent, const QString& text) {
-  Message(parent, QMessageBox::Critical, QStringLiteral("Тавелия"), text);
+  Message(parent, QMessageBox::Critical, QStringLiteral("Тавелия"), text, QMessageBox::Ok, QMessageBox::NoButton,
+          TButtons::Russian);
 }
 
 QString OpenFileName(QWidget* parent, const TFileDialogOptions& options) {
@@ -68,10 +92,11 @@ QString SaveFileName(QWidget* parent, const TFileDialogOptions& options) {
     d.setOption(QFileDialog::DontConfirmOverwrite);
     const QString name = Chosen(d, RunModal(d));
     if (name.isEmpty() || !QFileInfo::exists(name)) return name;
-    const auto answer =
-        Message(parent, QMessageBox::Warning, QStringLiteral("Тавелия"),
-                QStringLiteral("Файл «%1» уже существует.\nЗаменить его?").arg(QFileInfo(name).fileName()),
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const QString question = ui::QtLanguageEnglish() ? QStringLiteral("The file “%1” already exists.\nReplace it?")
+                                       : QStringLiteral("Файл «%1» уже существует.\nЗаменить его?");
+    const auto answer = Message(parent, QMessageBox::Warning, QStringLiteral("Тавелия"),
+                                question.arg(QFileInfo(name).fileName()), QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No);
     if (answer == QMessageBox::Yes) return name;
     // Back to the dialog, at the name that was refused.
     o.Folder = QFileInfo(name).absolutePath();

@@ -17,13 +17,20 @@ namespace dialogs {
 // dialogs, the QMessageBox::StandardButton pressed for message boxes.
 int RunModal(QDialog& dialog);
 
+// The language of a message box's buttons. A box speaks one language: the
+// program's own questions follow the interface, text and buttons alike; the
+// fixed Russian messages (load and save errors, the help file, the export's
+// result, the totals' overflow) keep Russian buttons in an English interface.
+enum class TButtons { Interface, Russian };
+
 // A message box with the given title, icon and buttons; returns the button
 // pressed (Escape and the close box give the escape button, else defaultButton).
 QMessageBox::StandardButton Message(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                     const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                    TButtons language = TButtons::Interface);
 
-// The program's error message: title "Тавелия", error icon, OK.
+// The program's error message: title "Тавелия", error icon, OK in Russian.
 void Error(QWidget* parent, const QString& text);
 
 struct TFileDialogOptions {
@@ -34,8 +41,8 @@ struct TFileDialogOptions {
   QString DefaultSuffix;
 };
 // The file chosen, or an empty text when the dialog was cancelled. Choosing
-// an existing file to save into asks "replace it?" first (through RunModal);
-// No goes back to the dialog.
+// an existing file to save into asks "replace it?" first (through RunModal,
+// in the interface's language); No goes back to the dialog.
 QString OpenFileName(QWidget* parent, const TFileDialogOptions& options);
 QString SaveFileName(QWidget* parent, const TFileDialogOptions& options);
 

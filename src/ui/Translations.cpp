@@ -7,7 +7,14 @@
 
 namespace ui {
 
+namespace {
+bool gEnglish = false;
+}
+
+bool QtLanguageEnglish() { return gEnglish; }
+
 void SetQtLanguage(bool english) {
+  gEnglish = english;
   static QTranslator* russian = nullptr;
   if (!russian) {
     russian = new QTranslator(QCoreApplication::instance());

@@ -6,5 +6,7 @@
 namespace ui {
 
 void SetQtLanguage(bool english);
+// The language last set: true for English.
+bool QtLanguageEnglish();
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,7 @@ struct TSeen {
   QString Text;  // message boxes: the text; check window: its lines joined by '\n'
   QMessageBox::Icon Icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons Buttons;
+  QStringList ButtonTexts;  // message boxes: the buttons' words, in the order Ok, Yes, No, Cancel
   bool Save = false;  // file dialogs: a save dialog
   QString Filter;     // file dialogs: the name filters, and the suffix added to a bare name
   QString Suffix;
@@ -128,6 +130,8 @@ private:
       seen.Text = box->text();
       seen.Icon = box->icon();
       seen.Buttons = box->standardButtons();
+      for (auto b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+        if (QAbstractButton* button = box->button(b)) seen.ButtonTexts << button->text();
     } else if (auto* file = qobject_cast<QFileDialog*>(&d)) {
       seen.Save = file->acceptMode() == QFileDialog::AcceptSave;
       seen.Filter = file->nameFilters().join(QLatin1Char(';'));
@@ -165,15 +169,15 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(Dir.isValid());
     QDir(Dir.path()).mkpath(QStringLiteral("data"));
-    QDir(Dir.path()).mkpath(QStringLiteral("export"));
+    QDir(Dir.path()).mkpath(QStringLiteral("documents"));
     program_files_testing::SetDataDir(Path(QStringLiteral("data")));
-    program_files_testing::SetExportDir(Path(QStringLiteral("export")));
+    program_files_testing::SetDocumentsDir(Path(QStringLiteral("documents")));
     clock_source_testing::SetClock([] { return TDateTime{TDate{2004, 6, 15}, 10, 30, 5}; });
   }
   void TearDown() override {
     Window.reset();
     program_files_testing::SetDataDir(QString());
-    program_files_testing::SetExportDir(QString());
+    program_files_testing::SetDocumentsDir(QString());
     clock_source_testing::SetClock({});
   }
 
@@ -213,12 +217,14 @@ inline void TypeText(QWidget* widget, const QString& text) {
 }
 
 // An edit the declaration holds itself, as the incomes page's dialogs make
-// it: no page writes it back over.
-inline void AddIncome(TDeclClass& decl, const char* source) {
+// it (and say so): no page writes it back over.
+inline void AddIncome(TMainForm& w, const char* source) {
+  TDeclClass& decl = *w.Decl;
   TPercent& income = decl.Income30(decl.AddIncome30());
   income.SourceName = Cp(source);
   income.Code = 2000;
   income.Rate = Money::Parse("30").value();
+  emit w.Page->DeclChanged();
 }
 
 // The source names of the 30 % incomes in a declaration file, or "<unreadable>".

@@ -238,7 +238,7 @@ TEST_F(Commands, TheKeysPeopleExpect) {
   EXPECT_FALSE(script.Seen()[0].Save);
   EXPECT_TRUE(script.Seen()[1].Save);
   EXPECT_EQ(script.Seen()[2].Text, QStringLiteral("Не найден файл справки TAVELIHP.chm"));
-  AddIncome(*w.Decl, "ООО Ромашка");
+  AddIncome(w, "ООО Ромашка");
   script.Press(QMessageBox::No);
   QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
   EXPECT_EQ(w.Decl->Income30Count(), 0);
@@ -409,11 +409,11 @@ TEST(CheckWindow, LooksAsItShouldAndADoubleClickOrEnterChoosesAFinding) {
 
 // ---- export -------------------------------------------------------------------------
 
-TEST_F(Commands, ExportWritesTheFileAndSaysWhere) {
+TEST_F(Commands, ExportWritesBesideTheDeclarationAndSaysWhere) {
   TScript script;
   TMainForm& w = Make({CopyOfExample()});
   w.FlashButton5->click();
-  const QString expected = Path("export/O1234502.001");
+  const QString expected = Path("O1234502.001");
   ASSERT_EQ(script.Seen().size(), 2u);
   EXPECT_EQ(script.Seen()[0].Kind, TKind::Check);
   EXPECT_EQ(script.Seen()[1].Text, QStringLiteral("Результат находится в файле: ") + expected);
@@ -421,6 +421,24 @@ TEST_F(Commands, ExportWritesTheFileAndSaysWhere) {
   const std::string first = codepage::Cp1251ToCp866(Cp("ИдФайл:770712345633*********20030615103005\r\n"));
   EXPECT_TRUE(bytes.startsWith(QByteArray::fromStdString(first))) << bytes.left(60).toStdString();
   EXPECT_TRUE(bytes.endsWith("===\r\n"));
+  EXPECT_TRUE(QDir(Path("documents")).isEmpty());
+}
+
+TEST_F(Commands, ExportGoesIntoTheDocumentsFolderWhenTheDeclarationsFolderCannotBeWritten) {
+  // The folder the declaration came from has gone since (as root no mode bits
+  // stop a write, so a folder that is not there stands for one that cannot be written).
+  QDir(Path("gone")).mkpath(".");
+  const QString file = Path("gone/schmidt.nrd");
+  ASSERT_TRUE(QFile::copy(ExamplePath(), file));
+  TScript script;
+  TMainForm& w = Make({file});
+  ASSERT_TRUE(QDir(Path("gone")).removeRecursively());
+  w.FlashButton5->click();
+  const QString expected = Path("documents/O1234502.001");
+  ASSERT_EQ(script.Of(TKind::Box).size(), 1u);
+  EXPECT_EQ(script.Of(TKind::Box)[0].Text, QStringLiteral("Результат находится в файле: ") + expected);
+  EXPECT_TRUE(QFileInfo::exists(expected));
+  EXPECT_FALSE(QFileInfo::exists(program_files::ProgramDir() + "/O1234502.001"));
 }
 
 // The open declaration's own file is never the export's: by its name or a hard link.
@@ -455,15 +473,12 @@ TEST_F(Commands, ExportStopsAfterAFailedCheck) {
   w.FlashButton5->click();
   ASSERT_EQ(script.Seen().size(), 1u);
   EXPECT_EQ(script.Seen()[0].Kind, TKind::Check);
-  EXPECT_TRUE(QDir(Path("export")).isEmpty());
+  EXPECT_TRUE(QDir(Path("documents")).isEmpty());
 }
 
 TEST_F(Commands, AFailedExportGivesTheReasonAndTheFile) {
-  // A file where the folder should be: nothing can be written under it.
-  QFile blocker(Path("blocked"));
-  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-  blocker.close();
-  program_files_testing::SetExportDir(Path("blocked"));
+  // A folder where the file should be: it cannot be replaced.
+  ASSERT_TRUE(QDir(Dir.path()).mkpath("O1234502.001"));
   TScript script;
   TMainForm& w = Make({CopyOfExample()});
   w.FlashButton5->click();

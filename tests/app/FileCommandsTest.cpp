@@ -1,11 +1,14 @@
 // New, Open, Save, Exit and closing; the question before unsaved work is lost.
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include "AppTestSupport.h"
@@ -115,7 +118,7 @@ TEST_F(FileCommands, SavingOverAnotherFileAsksFirst) {
 
 TEST_F(FileCommands, SaveWritesANewFileWithTheSuffixAndTheDialogStartsThere) {
   TMainForm& w = Make();
-  AddIncome(*w.Decl, "ООО Ромашка");
+  AddIncome(w, "ООО Ромашка");
   const QString chosen = Path("novikova");  // the dialog adds the suffix
   QString offered;
   dialogs_testing::TScopedHandler h([&](QDialog& d) {
@@ -137,7 +140,7 @@ TEST_F(FileCommands, SaveWritesANewFileWithTheSuffixAndTheDialogStartsThere) {
 TEST_F(FileCommands, AFailedSaveShowsTheReasonAndKeepsTheDeclaration) {
   TScript script;
   TMainForm& w = Make();
-  AddIncome(*w.Decl, "ООО Ромашка");
+  AddIncome(w, "ООО Ромашка");
   TDeclClass* decl = w.Decl;
   script.Choose(Path("no-such-folder/x.nrd"));
   w.FBSav->click();
@@ -214,7 +217,7 @@ TEST_P(UnsavedQuestion, AsksAndDoesWhatTheAnswerSays) {
   TScript script;
   TMainForm& w = Make({file});
   w.show();
-  AddIncome(*w.Decl, "ООО Ромашка");
+  AddIncome(w, "ООО Ромашка");
   ASSERT_TRUE(w.HasUnsavedChanges());
 
   script.Press(c.Answer);
@@ -303,7 +306,7 @@ TEST_F(FileCommands, NoQuestionAfterOpeningAndVisitingEveryPageWithoutAnEdit) {
 TEST_F(FileCommands, NoQuestionRightAfterSaving) {
   TScript script;
   TMainForm& w = Make();
-  AddIncome(*w.Decl, "ООО Ромашка");
+  AddIncome(w, "ООО Ромашка");
   script.Choose(Path("a.nrd"));
   w.FBSav->click();
   w.FBCre->click();
@@ -331,6 +334,261 @@ TEST_F(FileCommands, TheTitleNamesTheFileAndMarksATypedChange) {
   QTest::keyClick(fam, Qt::Key_Backspace);
   QApplication::processEvents();
   EXPECT_FALSE(w.isWindowModified()) << "typed back to what was saved";
+}
+
+// ---- View leaves the declaration as it found it -------------------------------
+
+TEST_F(FileCommands, ViewChangesNothingThatASaveWritesOnAnyPage) {
+  const struct {
+    const char* Page;
+    TFlashButton* TMainForm::*Button;
+  } pages[] = {{"taxpayer", &TMainForm::FlashButton1},
+               {"address", &TMainForm::FlashButton2},
+               {"incomes", &TMainForm::FlashButton3}};
+  for (const bool typical : {false, true}) {
+    for (const auto& page : pages) {
+      SCOPED_TRACE(std::string(typical ? "typical declaration, " : "new declaration, ") + page.Page + " page");
+      QStringList boxes;
+      int reports = 0;
+      // The report window is shown and its first sheet laid out, as the user sees it.
+      dialogs_testing::TScopedHandler h([&](QDialog& d) {
+        if (auto* box = qobject_cast<QMessageBox*>(&d)) {
+          boxes << box->text();
+          return int(QMessageBox::Cancel);
+        }
+        if (auto* form = qobject_cast<TRepForm*>(&d)) {
+          ++reports;
+          form->show();
+          QApplication::processEvents();
+          form->reject();
+          return int(QDialog::Rejected);
+        }
+        if (qobject_cast<QFileDialog*>(&d)) return int(QDialog::Rejected);
+        return int(QDialog::Accepted);  // the check window
+      });
+      TMainForm& w = typical ? Make({CopyOfExample()}) : Make();
+      w.show();
+      (w.*page.Button)->click();
+      const QByteArray before = QByteArray::fromStdString(w.Decl->SaveToBytes());
+      w.FlashButton7->click();
+      QApplication::processEvents();
+      EXPECT_EQ(reports, 1);
+      // The page is written back first, as Save would.
+      w.FlashButton1->click();
+      w.FlashButton2->click();
+      EXPECT_EQ(QByteArray::fromStdString(w.Decl->SaveToBytes()), before);
+      EXPECT_FALSE(w.isWindowModified()) << "no stale mark";
+      EXPECT_FALSE(w.HasUnsavedChanges());
+      EXPECT_TRUE(w.close());
+      EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+      Window.reset();
+    }
+  }
+}
+
+// ---- what Save proposes ---------------------------------------------------------
+
+TEST_F(FileCommands, SaveProposesTheDocumentThatIsOpen) {
+  const QString a = Path("a.nrd");
+  const QString b = CopyOfExample("b.nrd");
+  TScript script;
+  TMainForm& w = Make();
+  AddIncome(w, "ООО Ромашка");
+  script.Choose(a);
+  w.FBSav->click();
+  ASSERT_TRUE(QFileInfo::exists(a));
+  script.Choose(b);
+  w.FBOpe->click();
+  EXPECT_EQ(w.DocFileName, b);
+  script.CancelFile();
+  w.FBSav->click();
+  ASSERT_EQ(script.Of(TKind::File).size(), 3u);
+  EXPECT_EQ(script.Of(TKind::File)[0].Proposed, Path("documents/Декларация.nrd")) << "a new declaration";
+  EXPECT_EQ(script.Of(TKind::File)[2].Proposed, b) << "the file opened last, not the one saved before";
+  EXPECT_EQ(IncomesIn(a), QStringList{"ООО Ромашка"});
+}
+
+TEST_F(FileCommands, SaveProposalsByWhereTheDeclarationCameFrom) {
+  const struct {
+    const char* Name;
+    const char* Source;     // opened on the command line, or none
+    bool RemoveFolder;      // its folder gone since (as root no mode bits stop a write)
+    bool English;
+    const char* Existing;   // a file already in the documents folder
+    const char* Proposed;   // relative to the test's folder
+  } cases[] = {
+      {"a new declaration", nullptr, false, false, nullptr, "documents/Декларация.nrd"},
+      {"a new declaration, the name taken", nullptr, false, false, "Декларация.nrd", "documents/Декларация 2.nrd"},
+      {"a new declaration in English", nullptr, false, true, nullptr, "documents/Declaration.nrd"},
+      {"opened on the command line", "cmd/ivanov.nrd", false, false, nullptr, "cmd/ivanov.nrd"},
+      {"from a folder that cannot be written", "gone/ivanov.nrd", true, false, nullptr, "documents/ivanov.nrd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QDir(Path("documents")).removeRecursively();
+    QDir(Dir.path()).mkpath("documents");
+    if (c.Existing) {
+      QFile f(Path("documents/") + QString::fromUtf8(c.Existing));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QStringList arguments;
+    if (c.Source) {
+      const QString source = Path(QString::fromUtf8(c.Source));
+      QDir().mkpath(QFileInfo(source).absolutePath());
+      QFile::remove(source);
+      ASSERT_TRUE(QFile::copy(ExamplePath(), source));
+      arguments << source;
+    }
+    TScript script;
+    TMainForm& w = Make(arguments);
+    if (c.Source) EXPECT_EQ(w.DocFileName, arguments[0]);
+    if (c.RemoveFolder) ASSERT_TRUE(QDir(QFileInfo(arguments[0]).absolutePath()).removeRecursively());
+    if (c.English) w.FlashButton4->click();
+    script.CancelFile();
+    w.FBSav->click();
+    ASSERT_EQ(script.Of(TKind::File).size(), 1u);
+    EXPECT_EQ(script.Of(TKind::File)[0].Proposed, Path(QString::fromUtf8(c.Proposed)));
+    EXPECT_EQ(w.ProposedSaveName(), Path(QString::fromUtf8(c.Proposed)));
+  }
+}
+
+// ---- a file changed on disk since it was opened ----------------------------------
+
+TEST_F(FileCommands, SaveAsksBeforeReplacingAFileAnotherProgramChanged) {
+  const QByteArray theirs = [] {
+    TDeclClass d;
+    d.Person.Info.Surname = Cp("Другой");
+    return QByteArray::fromStdString(d.SaveToBytes());
+  }();
+  const struct {
+    const char* Name;
+    std::function<void(const QString&)> Change;  // what the other program does, or nothing
+    QMessageBox::StandardButton Answer;
+    bool Asked;
+    bool Replaced;
+  } cases[] = {
+      {"not changed: no question", nullptr, QMessageBox::NoButton, false, true},
+      {"rewritten in place, no", [&](const QString& f) {
+         QFile file(f);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         file.write(theirs);
+       }, QMessageBox::No, true, false},
+      {"replaced by a rename (another copy's save), yes", [&](const QString& f) {
+         const QString tmp = f + ".new";
+         QFile file(tmp);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         file.write(theirs);
+         file.close();
+         ASSERT_EQ(::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(f).constData()), 0);
+       }, QMessageBox::Yes, true, true},
+      {"only its time changed, no", [&](const QString& f) {
+         QFile file(f);
+         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+       }, QMessageBox::No, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString file = CopyOfExample();
+    TScript script;
+    TMainForm& w = Make({file});
+    AddIncome(w, "ООО Ромашка");
+    if (c.Change) c.Change(file);
+    const QByteArray onDisk = ReadAll(file);
+    script.Choose(file);
+    script.Press(QMessageBox::Yes);  // the file exists: replace it
+    if (c.Asked) script.Press(c.Answer);
+    w.FBSav->click();
+    EXPECT_TRUE(script.AllUsed());
+    const QStringList boxes = script.BoxTexts();
+    ASSERT_EQ(boxes.size(), c.Asked ? 2 : 1) << boxes.join(" | ").toStdString();
+    if (c.Asked)
+      EXPECT_EQ(boxes[1], QStringLiteral("Файл «schmidt.nrd» изменён другой программой после открытия. Заменить его?"));
+    if (c.Replaced) {
+      EXPECT_EQ(IncomesIn(file).size(), 3);
+      EXPECT_FALSE(w.isWindowModified());
+    } else {
+      EXPECT_EQ(ReadAll(file), onDisk) << "left as the other program made it";
+      EXPECT_TRUE(w.HasUnsavedChanges()) << "the declaration stays unsaved";
+    }
+    // Saved now or not, the next save asks again only if the file changes again.
+    if (c.Replaced) {
+      script.Choose(file);
+      script.Press(QMessageBox::Yes);
+      w.FBSav->click();
+      EXPECT_EQ(script.BoxTexts().size(), boxes.size() + 1) << "only the overwrite question";
+    }
+    Window.reset();
+  }
+}
+
+// ---- one language per message -----------------------------------------------------
+
+TEST_F(FileCommands, EachMessageSpeaksOneLanguage) {
+  const QStringList russian{"&Да", "&Нет", "Отмена"};
+  const QStringList english{"&Yes", "&No", "Cancel"};
+  const struct {
+    const char* Name;
+    bool English;
+    std::function<void(TMainForm&, TScript&)> Act;
+    const char* Text;
+    QStringList Buttons;
+  } cases[] = {
+      {"the unsaved question, Russian", false, [](TMainForm& w, TScript&) { w.FBCre->click(); },
+       "Сохранить изменения в декларации?", russian},
+      {"the unsaved question, English", true, [](TMainForm& w, TScript&) { w.FBCre->click(); },
+       "Save the changes to the declaration?", english},
+      {"the overwrite question, Russian", false, [this](TMainForm& w, TScript& s) {
+         s.Choose(CopyOfExample("other.nrd"));
+         w.FBSav->click();
+       }, "Файл «other.nrd» уже существует.\nЗаменить его?", {"&Да", "&Нет"}},
+      {"the overwrite question, English", true, [this](TMainForm& w, TScript& s) {
+         s.Choose(CopyOfExample("other.nrd"));
+         w.FBSav->click();
+       }, "The file “other.nrd” already exists.\nReplace it?", {"&Yes", "&No"}},
+      {"the changed-file question, English", true, [](TMainForm& w, TScript& s) {
+         QFile f(w.DocFileName);
+         ASSERT_TRUE(f.open(QIODevice::Append));
+         f.write("x");
+         f.close();
+         s.Choose(w.DocFileName);
+         s.Press(QMessageBox::Yes);  // the overwrite question first
+         w.FBSav->click();
+       }, "The file “schmidt.nrd” was changed by another program after it was opened. Replace it?",
+       {"&Yes", "&No"}},
+      {"no printer, English", true, [](TMainForm& w, TScript& s) {
+         s.OnReport([](TRepForm& f) { f.Button2->click(); });
+         w.FlashButton7->click();
+       }, "No printer found.\nSave the form as a PDF file?", {"&Yes", "&No"}},
+      {"a fixed Russian message keeps Russian in English", true, [](TMainForm& w, TScript&) { w.MHelp->trigger(); },
+       "Не найден файл справки TAVELIHP.chm", {"OK"}},
+      {"a load error keeps Russian in English", true, [this](TMainForm& w, TScript& s) {
+         QFile f(Path("damaged.nrd"));
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         f.write("not a declaration");
+         f.close();
+         s.Press(QMessageBox::No);  // do not save the typed change
+         s.Choose(Path("damaged.nrd"));
+         w.FBOpe->click();
+       }, "Неправильный формат файла декларации, возможно он поврежден.", {"OK"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScript script;
+    TMainForm& w = Make({CopyOfExample()});
+    if (c.English) w.FlashButton4->click();
+    AddIncome(w, "ООО Ромашка");
+    c.Act(w, script);
+    bool found = false;
+    for (const TSeen& box : script.Of(TKind::Box)) {
+      if (box.Text != QString::fromUtf8(c.Text)) continue;
+      found = true;
+      EXPECT_EQ(box.ButtonTexts, c.Buttons);
+      EXPECT_TRUE(box.Title.startsWith(QStringLiteral("Тавелия")));
+    }
+    EXPECT_TRUE(found) << script.BoxTexts().join(" | ").toStdString();
+    Window.reset();
+  }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ protected:
   TMainForm& Example(int moreIncomes = 0) {
     TMainForm& w = Make({CopyOfExample()});
     for (int i = 0; i < moreIncomes; ++i)
-      AddIncome(*w.Decl, ("Источник " + std::to_string(i + 3)).c_str());
+      AddIncome(w, ("Источник " + std::to_string(i + 3)).c_str());
     return w;
   }
 };

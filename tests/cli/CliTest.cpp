@@ -518,16 +518,22 @@ TEST_F(CliTest, ExportFolderMayBeRelative) {
   EXPECT_TRUE(QFileInfo::exists(Path("sub/O5678902.001")));
 }
 
-TEST_F(CliTest, ExportWithoutDirWritesBesideTheProgram) {
-  // A copy of the program in a folder of its own, so the build folder stays clean.
+TEST_F(CliTest, ExportWithoutDirWritesIntoTheCurrentFolderNeverBesideTheProgram) {
+  // A copy of the program in a folder of its own, run from another folder.
   const QString program = Path("bin/tavelia-cli");
   ASSERT_TRUE(QDir(dir_.path()).mkdir("bin"));
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("work"));
   ASSERT_TRUE(QFile::copy(kCli, program));
   QFile::setPermissions(program, QFile::permissions(kCli));
-  const TRun r = Cli({"export", Build(Fixture("complete.json"))}, program);
-  ASSERT_EQ(r.Code, 0) << r;
-  EXPECT_EQ(r.OutLines(), QStringList{Path("bin/O5678902.001")});
-  EXPECT_TRUE(QFileInfo::exists(Path("bin/O5678902.001")));
+  const QString nrd = Build(Fixture("complete.json"));
+  QProcess p;
+  p.setWorkingDirectory(Path("work"));
+  p.start(program, {"export", nrd, "--now", "15.06.2004 10:30:05"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), Path("work/O5678902.001"));
+  EXPECT_TRUE(QFileInfo::exists(Path("work/O5678902.001")));
+  EXPECT_FALSE(QFileInfo::exists(Path("bin/O5678902.001")));
 }
 
 TEST_F(CliTest, ExportStopsWhenTheCheckFails) {

@@ -26,13 +26,13 @@ void Touch(const QString& path, int ageSeconds) {
 
 TEST(StartUp, IgnoresTheSizeLimitSignalAndClearsWhatKilledSavesLeft) {
   QTemporaryDir exportDir, declDir;
-  program_files_testing::SetExportDir(exportDir.path());
+  program_files_testing::SetDocumentsDir(exportDir.path());
   const QDir e(exportDir.path()), d(declDir.path());
   Touch(d.filePath("ivanov.nrd"), 0);
   Touch(d.filePath(".tavelia-save-a1B2c3.tmp"), 3600);  // stale: removed
   Touch(d.filePath(".tavelia-save-x9y8z7.tmp"), 0);     // a save going on now: kept
   Touch(d.filePath("ivanov.nrd.a1B2c3"), 3600);          // not ours: kept
-  Touch(e.filePath(".tavelia-save-qqqqqq.tmp"), 3600);   // stale in the export folder: removed
+  Touch(e.filePath(".tavelia-save-qqqqqq.tmp"), 3600);   // stale in the documents folder: removed
 
   ::signal(SIGXFSZ, SIG_DFL);
   start_up::PrepareForSaving({QStringLiteral("tavelia"), QStringLiteral("-p"), d.filePath("ivanov.nrd")});
@@ -43,7 +43,7 @@ TEST(StartUp, IgnoresTheSizeLimitSignalAndClearsWhatKilledSavesLeft) {
   EXPECT_EQ(d.entryList(QDir::Files | QDir::Hidden, QDir::Name),
             (QStringList{".tavelia-save-x9y8z7.tmp", "ivanov.nrd", "ivanov.nrd.a1B2c3"}));
   EXPECT_TRUE(e.entryList(QDir::Files | QDir::Hidden).isEmpty());
-  program_files_testing::SetExportDir(QString());
+  program_files_testing::SetDocumentsDir(QString());
 }
 
 }  // namespace

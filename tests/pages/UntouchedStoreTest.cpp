@@ -3,6 +3,9 @@
 // unsaved-changes question compares exactly these bytes.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -101,13 +104,55 @@ TEST_F(UntouchedPage, StoresTheDeclarationsOwnBytes) {
       const std::string before = decl.SaveToBytes();
       TFrPrsnInf taxpayer(nullptr, &ref, english);
       taxpayer.SwitchLanguage();
+      EXPECT_FALSE(taxpayer.HasEdits());
       taxpayer.StoreToDecl();
       TFrAdrs address(nullptr, &ref, english);
+      EXPECT_FALSE(address.HasEdits());
       address.StoreToDecl();
       TFrDoxod incomes(nullptr, &ref, english);
+      EXPECT_FALSE(incomes.HasEdits());
       incomes.StoreToDecl();
       EXPECT_EQ(decl.SaveToBytes(), before);
     }
+  }
+}
+
+// The quick test of the unsaved-changes mark: a page has edits exactly when
+// storing it would change the declaration.
+TEST_F(UntouchedPage, HasEditsExactlyWhenStoringWouldChangeTheDeclaration) {
+  const struct {
+    const char* Page;
+    const char* Box;
+    QString Typed;
+  } cases[] = {{"taxpayer", "EdFam", QStringLiteral("Петров")},
+               {"address", "EdGor", QStringLiteral("Тверь")},
+               {"incomes", "EdAv", QStringLiteral("250")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Page);
+    TDeclClass decl;
+    Typical(decl);
+    TDeclClass* ref = &decl;
+    std::unique_ptr<TFrBase> page;
+    if (std::string(c.Page) == "taxpayer") page = std::make_unique<TFrPrsnInf>(nullptr, &ref, false);
+    if (std::string(c.Page) == "address") page = std::make_unique<TFrAdrs>(nullptr, &ref, false);
+    if (std::string(c.Page) == "incomes") page = std::make_unique<TFrDoxod>(nullptr, &ref, false);
+    auto* box = page->findChild<QLineEdit*>(QString::fromLatin1(c.Box));
+    ASSERT_NE(box, nullptr);
+    const QString original = box->text();
+    const std::string before = decl.SaveToBytes();
+    box->setText(c.Typed);
+    ASSERT_EQ(box->text(), c.Typed);
+    EXPECT_TRUE(page->HasEdits());
+    box->setText(original);
+    EXPECT_FALSE(page->HasEdits()) << "typed back";
+    box->setText(c.Typed);
+    page->StoreToDecl();
+    EXPECT_NE(decl.SaveToBytes(), before);
+    EXPECT_FALSE(page->HasEdits()) << "stored";
+    box->setText(original);
+    EXPECT_TRUE(page->HasEdits()) << "the declaration holds the typed value now";
+    page->StoreToDecl();
+    EXPECT_EQ(decl.SaveToBytes(), before);
   }
 }
 

@@ -95,7 +95,7 @@ TEST_F(Printing, PrintPrintsEverySheetAsAJobOfOnePageInOrder) {
     SCOPED_TRACE(c.MoreIncomes);
     TScript script;
     TMainForm& w = Make({CopyOfExample()});
-    for (int i = 0; i < c.MoreIncomes; ++i) AddIncome(*w.Decl, ("Источник " + std::to_string(i + 3)).c_str());
+    for (int i = 0; i < c.MoreIncomes; ++i) AddIncome(w, ("Источник " + std::to_string(i + 3)).c_str());
     const std::map<int, QString> before = Printed();
     const int given = JobsGiven();
     w.FlashButton8->click();

@@ -230,7 +230,7 @@ TEST(FirstList, InspectionCodeOneCharacterPerBox) {
   } cases[] = {
       {"four digits", "7701", {"7", "7", "0", "1"}, "7701"},
       {"two digits fill the first two boxes", "77", {"7", "7", "", ""}, "77"},
-      {"empty: six blanks, kept by the declaration", "", {" ", " ", " ", " "}, "      "},
+      {"empty: blanks in the boxes, the declaration left empty", "", {" ", " ", " ", " "}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
