@@ -821,6 +821,7 @@ void TMainForm::Export() {
   StorePage();
   Check();
   if (!Decl->CheckPassed) return;
+  const QString folder = ExportFolder();
   // The export file's name comes from the INN: it may be the open declaration's own file.
   const QString target = QDir(folder).filePath(text1251::FromFileName(ExportFileName(*Decl)));
   if (!FShownFile.isEmpty() && IsSameFile(text1251::FileName(FShownFile), text1251::FileName(target))) {
@@ -829,7 +830,7 @@ void TMainForm::Export() {
     return;
   }
   // A failed write names the file and the reason; the error box shows it.
-  const std::string path = WriteExportFile(*Decl, text1251::FileName(ExportFolder()), clock_source::Now());
+  const std::string path = WriteExportFile(*Decl, text1251::FileName(folder), clock_source::Now());
   dialogs::Message(this, QMessageBox::Information, kTitle,
                    QStringLiteral("Результат находится в файле: ") + text1251::FromFileName(path), QMessageBox::Ok,
                    QMessageBox::NoButton, dialogs::TButtons::Russian);

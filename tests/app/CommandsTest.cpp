@@ -449,7 +449,7 @@ TEST_F(Commands, ExportNeverWritesOverTheOpenDeclaration) {
     ASSERT_TRUE(QDir().mkpath(Path("export")));
     QString open = exported;
     if (hardLink) {
-      open = CopyOfExample();
+      open = CopyOfExample(QStringLiteral("export/schmidt.nrd"));
       ASSERT_EQ(::link(QFile::encodeName(open).constData(), QFile::encodeName(exported).constData()), 0);
     } else {
       ASSERT_TRUE(QFile::copy(CopyOfExample(), exported));

@@ -181,7 +181,7 @@ TEST_F(FileCommands, ASaveIntoAPipeOrThroughAPlantedLinkIsRefusedInWords) {
     SCOPED_TRACE(c.Chosen.toStdString());
     TScript script;
     TMainForm& w = Make();
-    AddIncome(*w.Decl, "ООО Ромашка");
+    AddIncome(w, "ООО Ромашка");
     script.Choose(c.Chosen);
     script.Press(QMessageBox::Yes);  // replace it
     w.FBSav->click();
