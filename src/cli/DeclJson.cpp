@@ -488,11 +488,13 @@ private:
   static char* Escaped(std::string_view cp1251, char* out) {
     for (char c : cp1251) {
       const auto u = static_cast<unsigned char>(c);
-      if (u >= 0x80) {
+      // 0x98 is the C1 control U+0098, which a terminal may act on: escaped
+      // like the other control characters.
+      if (u >= 0x80 && u != 0x98) {
         const std::string_view utf8 = codepage::Utf8Of(u);
         std::memcpy(out, utf8.data(), utf8.size());
         out += utf8.size();
-      } else if (u >= 0x20 && c != '"' && c != '\\') {
+      } else if (u >= 0x20 && u < 0x80 && c != '"' && c != '\\') {
         *out++ = c;
       } else {
         *out++ = '\\';

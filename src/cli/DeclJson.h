@@ -32,8 +32,8 @@ void FromJson(const QJsonObject& json, TDeclClass& decl);
 void FromJsonText(const QByteArray& text, TDeclClass& decl);
 
 // The text of QJsonDocument(ToJson(decl)).toJson(QJsonDocument::Indented),
-// handed to sink piece by piece as it is made: the whole document is never
-// held in memory.
+// except that U+0098 (the byte 0x98) is written "\u0098", handed to sink
+// piece by piece as it is made: the whole document is never held in memory.
 void WriteJsonText(const TDeclClass& decl, const std::function<void(std::string_view)>& sink);
 
 }  // namespace decljson

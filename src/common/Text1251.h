@@ -11,7 +11,7 @@ namespace text1251 {
 
 // Empty when some character has no Windows-1251 byte.
 std::optional<std::string> To1251(const QString& text);
-// The one undefined byte (0x98) shows as "?".
+// The one undefined byte (0x98) is U+0098, which To1251 takes back.
 QString From1251(std::string_view cp1251);
 
 // A path as the operating system takes it, and back.

@@ -220,6 +220,45 @@ TEST_F(CliTest, DumpOfAHandMadeFile) {
   EXPECT_EQ(ParseObject(r.Out.toUtf8()), Fixture("petrov.json")) << r.Out.toStdString();
 }
 
+// Every byte a text of the file can hold (all but zero, which ends a text)
+// comes back through dump and build: 0x98, which Windows-1251 leaves
+// undefined, as U+0098.
+TEST_F(CliTest, DumpThenBuildKeepsEveryByteOfTheTexts) {
+  QByteArray every;
+  for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
+  const QString placeholder(every.size(), 'q');
+  const struct {
+    const char* Name;
+    QJsonObject (*Make)(const QString& text);
+  } fields[] = {
+      {"surname", [](const QString& t) { QJsonObject o; Set(o, {"Person", "Info", "Surname"}, t); return o; }},
+      {"address abroad", [](const QString& t) { QJsonObject o; Set(o, {"Person", "Address", "ForeignAddress"}, t); return o; }},
+      {"inspection code", [](const QString& t) { return QJsonObject{{"InspectionCode", t}}; }},
+      {"source of an income", [](const QString& t) {
+         QJsonObject income{{"Code", 1010}, {"SourceName", t}, {"Rate", "10"}};
+         return QJsonObject{{"IncomesSpecial", QJsonArray{income}}};
+       }},
+  };
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.Name);
+    // A file whose text holds every byte: the placeholder's, replaced.
+    QByteArray file = ReadBytes(Build(f.Make(placeholder)));
+    ASSERT_EQ(file.count(placeholder.toLatin1()), 1);
+    file.replace(placeholder.toLatin1(), every);
+    const QString nrd = Path("every.nrd");
+    WriteBytes(nrd, file);
+    const TRun dumped = Cli({"dump", nrd});
+    ASSERT_EQ(dumped.Code, 0) << dumped;
+    EXPECT_TRUE(dumped.Out.contains(QStringLiteral("\\u0098"))) << dumped;
+    const QString json = Path("every.json");
+    WriteBytes(json, dumped.Out.toUtf8());
+    const QString back = Path("back.nrd");
+    const TRun built = Cli({"build", json, back});
+    ASSERT_EQ(built.Code, 0) << built;
+    EXPECT_EQ(ReadBytes(back), file);
+  }
+}
+
 TEST_F(CliTest, BuildWritesWhatTheProgramSaves) {
   // A new, untouched declaration is saved in exactly 300 bytes.
   EXPECT_EQ(ReadBytes(Build(QJsonObject())).size(), 300);

@@ -21,7 +21,9 @@ TEST(Text1251, ConvertsWhatWindows1251HoldsAndRefusesTheRest) {
     EXPECT_EQ(text1251::To1251(c.Text), c.Bytes);
   }
   EXPECT_EQ(text1251::From1251("\xA8\xEB\xEA\xE0"), QStringLiteral("Ёлка"));
-  EXPECT_EQ(text1251::From1251("\x98"), QStringLiteral("?"));
+  // The byte 1251 leaves undefined comes and goes as U+0098.
+  EXPECT_EQ(text1251::From1251("\x98"), QString(QChar(0x98)));
+  EXPECT_EQ(text1251::To1251(QString(QChar(0x98))), std::string("\x98"));
 }
 
 }  // namespace
