@@ -1,6 +1,11 @@
 #include "cli/Cli.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <cstdio>
 #include <exception>
@@ -13,8 +18,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include "calc/DeclCheck.h"
 #include "common/Clock.h"
@@ -177,23 +180,57 @@ bool OutputIsInput(const QStringList& files, const QString& why) {
   return true;
 }
 
+// The text of build's input, at most decljson::kMaxJsonSize bytes: never more
+// is read, whatever the input is (/dev/zero, a pipe). Nullopt after reporting.
+std::optional<QByteArray> ReadJsonInput(const QString& path) {
+  const int fd = ::open(FileName(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Err(errno == ENOENT ? QStringLiteral("Файл не найден: %1").arg(path)
+                        : QStringLiteral("Невозможно открыть файл: %1").arg(path));
+    return std::nullopt;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    Err(QStringLiteral("Невозможно открыть файл: %1").arg(path));
+    return std::nullopt;
+  }
+  auto tooLong = [&] {
+    Err(QStringLiteral("%1: %2").arg(path, QString::fromStdString(decljson::TooLongMessage())));
+    return std::nullopt;
+  };
+  if (S_ISREG(st.st_mode) && st.st_size > decljson::kMaxJsonSize) return tooLong();
+  QByteArray text;
+  if (S_ISREG(st.st_mode)) text.reserve(static_cast<qsizetype>(st.st_size));
+  // One byte beyond the bound tells a longer input from one of just that length.
+  constexpr qsizetype kPiece = 1 << 16;
+  for (;;) {
+    const qsizetype had = text.size();
+    const qsizetype want = std::min(kPiece, decljson::kMaxJsonSize + 1 - had);
+    text.resize(had + want);
+    const ssize_t n = ::read(fd, text.data() + had, static_cast<std::size_t>(want));
+    if (n < 0 && errno == EINTR) {
+      text.resize(had);
+      continue;
+    }
+    if (n < 0) {
+      Err(QStringLiteral("Невозможно прочитать файл: %1").arg(path));
+      return std::nullopt;
+    }
+    text.resize(had + n);
+    if (n == 0) return text;
+    if (text.size() > decljson::kMaxJsonSize) return tooLong();
+  }
+}
+
 int RunBuild(const TCommand&, const QStringList& files, const QCommandLineParser&) {
   if (OutputIsInput(files, QStringLiteral("это файл описания в JSON; декларация записывается в другой файл."))) return kExitError;
-  const QFileInfo info(files[0]);
-  QFile input(files[0]);
-  if (!info.exists()) {
-    Err(QStringLiteral("Файл не найден: %1").arg(files[0]));
-    return kExitError;
-  }
-  if (info.isDir() || !input.open(QIODevice::ReadOnly)) {
-    Err(QStringLiteral("Невозможно открыть файл: %1").arg(files[0]));
-    return kExitError;
-  }
-  const QByteArray text = input.readAll();
-  if (input.error() != QFileDevice::NoError) {
-    Err(QStringLiteral("Невозможно прочитать файл: %1").arg(files[0]));
-    return kExitError;
-  }
+  const std::optional<QByteArray> input = ReadJsonInput(files[0]);
+  if (!input) return kExitError;
+  const QByteArray& text = *input;
   TDeclClass decl;
   try {
     decljson::FromJsonText(text, decl);

@@ -403,6 +403,67 @@ TEST_F(CliTest, BuildSurvivesDeeplyNestedJson) {
   EXPECT_FALSE(QFileInfo::exists(Path("deep.nrd")));
 }
 
+// However many keys an object holds, looking for a repeated one costs about
+// as much as reading them: 400 000 keys are done with at once.
+TEST_F(CliTest, BuildChecksManyKeysAtOnce) {
+  constexpr int kKeys = 400000;
+  auto keys = [](const char* prefix, QByteArray last) {
+    QByteArray text = "{";
+    for (int i = 0; i < kKeys; ++i) text += '"' + QByteArray(prefix) + QByteArray::number(i) + "\": 1, ";
+    return text + last + "}";
+  };
+  QByteArray same = "{";
+  for (int i = 0; i < kKeys; ++i) same += "\"Sex\": 1, ";
+  same += "\"Sex\": 1}";
+  const struct {
+    const char* Name;
+    QByteArray Json;
+    const char* Message;
+  } cases[] = {
+      {"all different", keys("k", "\"end\": 1"), "Неизвестный ключ «end»"},
+      {"the last repeats one in the middle", keys("k", "\"k200000\": 2"), "«k200000» повторяется"},
+      {"in an inner object", "{\"Person\": {\"Info\": " + keys("k", "\"k7\": 2") + "}}", "«Person.Info.k7» повторяется"},
+      {"one key throughout", same, "«Sex» повторяется"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString in = Path("keys.json");
+    WriteBytes(in, c.Json);
+    const TRun r = Cli({"build", in, Path("keys.nrd")});
+    EXPECT_EQ(r.Code, 2) << r.Err.left(500).toStdString();
+    EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.Message))) << r.Err.left(500).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("keys.nrd")));
+  }
+}
+
+// The input is read up to a bound far above any declaration's JSON, and no
+// further: an endless one is refused at once, naming the bound.
+TEST_F(CliTest, BuildReadsItsInputUpToABound) {
+  constexpr qint64 kBound = qint64{128} << 20;
+  auto sparse = [&](const char* name, qint64 size) {
+    const QString path = Path(QString::fromLatin1(name));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(size));
+    return path;
+  };
+  const struct {
+    const char* Name;
+    QString Input;
+    const char* Message;
+  } cases[] = {
+      {"without end", QStringLiteral("/dev/zero"), "длиннее 128 МиБ (134217728 байт)"},
+      {"a byte beyond the bound", sparse("over.json", kBound + 1), "длиннее 128 МиБ (134217728 байт)"},
+      {"just the bound, read and refused as JSON", sparse("at.json", kBound), "Ошибка в JSON"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRun r = Cli({"build", c.Input, Path("big.nrd")});
+    EXPECT_EQ(r.Code, 2) << r;
+    EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.Message))) << r;
+    EXPECT_FALSE(QFileInfo::exists(Path("big.nrd")));
+  }
+}
+
 TEST_F(CliTest, BuildReportsFilesItCannotReadOrWrite) {
   const QString json = WriteJson("ok.json", QJsonObject());
   struct {
