@@ -37,18 +37,20 @@ namespace {
 
 // ---- output ---------------------------------------------------------------
 
+// A file name that is not UTF-8 shows its stray bytes as \xC8 (see Text1251.h).
 void Write(std::FILE* to, const QString& text) {
-  const QByteArray bytes = text.toUtf8();
+  const QByteArray bytes = text1251::Readable(text).toUtf8();
   std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), to);
 }
 
 void Out(const QString& line) { Write(stdout, line + '\n'); }
 void Err(const QString& line) { Write(stderr, line + '\n'); }
 
-// A message of core (UTF-8). Some storage messages break their line with a
-// bare carriage return, which a terminal would print over the first half.
+// A message of core (UTF-8, with file names as their bytes). Some storage
+// messages break their line with a bare carriage return, which a terminal
+// would print over the first half.
 void ErrMessage(const char* utf8) {
-  QString text = QString::fromUtf8(utf8);
+  QString text = text1251::FromFileName(utf8);
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   text.replace('\r', '\n');
   Err(text);
@@ -297,9 +299,13 @@ int RunExport(const TCommand& c, const QStringList& files, const QCommandLinePar
                         CommandUsage(c));
     now = *parsed;
   }
-  // Without --dir the file goes where the window puts it.
-  const QString folder =
-      QDir(parser.isSet(kDir.Name) ? parser.value(kDir.Name) : program_files::ExportDir()).absolutePath();
+  // Without --dir the file goes where the window puts it. A relative folder
+  // is taken from the working one, by the bytes of both names.
+  QString folder = parser.isSet(kDir.Name) ? parser.value(kDir.Name) : program_files::ExportDir();
+  std::error_code ec;
+  if (const std::filesystem::path here = std::filesystem::current_path(ec); QDir::isRelativePath(folder) && !ec)
+    folder = FromFileName(here.native()) + '/' + folder;
+  folder = QDir::cleanPath(folder);
   TDeclClass decl;
   if (!Load(files[0], decl)) return kExitError;
   const TCheckCommandResult result = RunCheckCommand(decl, now.Date);
@@ -307,8 +313,10 @@ int RunExport(const TCommand& c, const QStringList& files, const QCommandLinePar
     PrintCheck(Err, result);
     return kExitFailed;
   }
-  // A failed write reaches Run, which reports it and exits with 2.
-  Out(FromFileName(WriteExportFile(decl, FileName(folder), now)));
+  // A failed write reaches Run, which reports it and exits with 2. The path
+  // goes out as its bytes, for a script to open.
+  const std::string path = WriteExportFile(decl, FileName(folder), now) + '\n';
+  std::fwrite(path.data(), 1, path.size(), stdout);
   return kExitDone;
 }
 
