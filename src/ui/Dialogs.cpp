@@ -1,8 +1,12 @@
 #include "ui/Dialogs.h"
 
+#include <sys/stat.h>
+
 #include <QDialog>
 #include <QFileInfo>
 #include <QPointer>
+
+#include "common/Text1251.h"
 
 namespace {
 
@@ -21,10 +25,16 @@ void Prepare(QFileDialog& d, const dialogs::TFileDialogOptions& o) {
   if (!o.Name.isEmpty()) d.selectFile(o.Name);
 }
 
+// The name as the file's own bytes, even where the dialog showed some as U+FFFD.
 QString Chosen(QFileDialog& d, int result) {
   if (result != QDialog::Accepted) return QString();
   const QStringList files = d.selectedFiles();
-  return files.isEmpty() ? QString() : files.first();
+  return files.isEmpty() ? QString() : text1251::FromShownPath(files.first());
+}
+
+bool Exists(const QString& name) {
+  struct stat st;
+  return ::stat(text1251::FileName(name).c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -67,10 +77,11 @@ QString SaveFileName(QWidget* parent, const TFileDialogOptions& options) {
     // The question comes from here, through RunModal, rather than from inside the dialog.
     d.setOption(QFileDialog::DontConfirmOverwrite);
     const QString name = Chosen(d, RunModal(d));
-    if (name.isEmpty() || !QFileInfo::exists(name)) return name;
+    if (name.isEmpty() || !Exists(name)) return name;
     const auto answer =
         Message(parent, QMessageBox::Warning, QStringLiteral("Тавелия"),
-                QStringLiteral("Файл «%1» уже существует.\nЗаменить его?").arg(QFileInfo(name).fileName()),
+                QStringLiteral("Файл «%1» уже существует.\nЗаменить его?")
+                    .arg(text1251::Readable(QFileInfo(name).fileName())),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes) return name;
     // Back to the dialog, at the name that was refused.
