@@ -367,7 +367,7 @@ void TMainForm::SetTexts() {
 
 void TMainForm::UpdateTitle() {
   QString title = Tr(LangEnglish, "Тавелия. 4-НДФЛ", "Tavelia. 4-NDFL");
-  if (!FShownFile.isEmpty()) title += QStringLiteral(" — ") + QFileInfo(FShownFile).fileName();
+  if (!FShownFile.isEmpty()) title += QStringLiteral(" — ") + text1251::Readable(QFileInfo(FShownFile).fileName());
   setWindowTitle(title + QStringLiteral("[*]"));
   setWindowModified(Decl && HasUnsavedChanges());
 }
@@ -535,12 +535,13 @@ void TMainForm::LoadFile(const QString& fileName) {
   if (!result.Ok()) {
     switch (result.Failure) {
       case TLoadFailure::NotFound:
-        dialogs::Error(this, QStringLiteral("Файл декларации не найден: %1").arg(QDir::toNativeSeparators(fileName)));
+        dialogs::Error(this, QStringLiteral("Файл декларации не найден: %1")
+                                 .arg(text1251::Readable(QDir::toNativeSeparators(fileName))));
         break;
       default:
         // The fixed messages of a damaged file and of missing resources, or
         // the error's own words: the same box either way.
-        dialogs::Error(this, QString::fromUtf8(result.Message));
+        dialogs::Error(this, text1251::ShownFileName(result.Message));
         break;
     }
     // Part of a file is not a declaration to go on with.
@@ -832,6 +833,6 @@ void TMainForm::Export() {
   // A failed write names the file and the reason; the error box shows it.
   const std::string path = WriteExportFile(*Decl, text1251::FileName(folder), clock_source::Now());
   dialogs::Message(this, QMessageBox::Information, kTitle,
-                   QStringLiteral("Результат находится в файле: ") + text1251::FromFileName(path), QMessageBox::Ok,
+                   QStringLiteral("Результат находится в файле: ") + text1251::ShownFileName(path), QMessageBox::Ok,
                    QMessageBox::NoButton, dialogs::TButtons::Russian);
 }

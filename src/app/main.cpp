@@ -6,6 +6,7 @@
 #include "app/Pictures.h"
 #include "app/Startup.h"
 #include "common/StartUp.h"
+#include "common/Text1251.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -19,10 +20,13 @@ int main(int argc, char** argv) {
   for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(pictures::AppIcon(size)));
   QApplication::setWindowIcon(icon);
 
+  // A file name keeps its bytes, UTF-8 or not (QApplication::arguments() would not).
+  const QStringList arguments = text1251::Arguments(argc, argv);
+
   // A size limit must fail a save with a message, not kill the program, and a
   // save killed last time must not leave its temporary lying about.
-  start_up::PrepareForSaving(QApplication::arguments());
+  start_up::PrepareForSaving(arguments);
 
-  const std::unique_ptr<TMainForm> window = StartProgram(QApplication::arguments().mid(1));
+  const std::unique_ptr<TMainForm> window = StartProgram(arguments.mid(1));
   return QApplication::exec();
 }

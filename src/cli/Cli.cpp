@@ -1,6 +1,11 @@
 #include "cli/Cli.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <cstdio>
 #include <exception>
@@ -12,8 +17,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include "calc/DeclCheck.h"
 #include "common/Clock.h"
@@ -33,18 +36,20 @@ namespace {
 
 // ---- output ---------------------------------------------------------------
 
+// A file name that is not UTF-8 shows its stray bytes as \xC8 (see Text1251.h).
 void Write(std::FILE* to, const QString& text) {
-  const QByteArray bytes = text.toUtf8();
+  const QByteArray bytes = text1251::Readable(text).toUtf8();
   std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), to);
 }
 
 void Out(const QString& line) { Write(stdout, line + '\n'); }
 void Err(const QString& line) { Write(stderr, line + '\n'); }
 
-// A message of core (UTF-8). Some storage messages break their line with a
-// bare carriage return, which a terminal would print over the first half.
+// A message of core (UTF-8, with file names as their bytes). Some storage
+// messages break their line with a bare carriage return, which a terminal
+// would print over the first half.
 void ErrMessage(const char* utf8) {
-  QString text = QString::fromUtf8(utf8);
+  QString text = text1251::FromFileName(utf8);
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   text.replace('\r', '\n');
   Err(text);
@@ -182,25 +187,59 @@ bool OutputIsInput(const QString& input, const QString& output, const QString& w
 // "-" as an output file is standard output, for pipes.
 bool IsStandardOutput(const QString& output) { return output == QLatin1String(pdf_module::kStandardOutput); }
 
+// The text of build's input, at most decljson::kMaxJsonSize bytes: never more
+// is read, whatever the input is (/dev/zero, a pipe). Nullopt after reporting.
+std::optional<QByteArray> ReadJsonInput(const QString& path) {
+  const int fd = ::open(FileName(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Err(errno == ENOENT ? QStringLiteral("Файл не найден: %1").arg(path)
+                        : QStringLiteral("Невозможно открыть файл: %1").arg(path));
+    return std::nullopt;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    Err(QStringLiteral("Невозможно открыть файл: %1").arg(path));
+    return std::nullopt;
+  }
+  auto tooLong = [&] {
+    Err(QStringLiteral("%1: %2").arg(path, QString::fromStdString(decljson::TooLongMessage())));
+    return std::nullopt;
+  };
+  if (S_ISREG(st.st_mode) && st.st_size > decljson::kMaxJsonSize) return tooLong();
+  QByteArray text;
+  if (S_ISREG(st.st_mode)) text.reserve(static_cast<qsizetype>(st.st_size));
+  // One byte beyond the bound tells a longer input from one of just that length.
+  constexpr qsizetype kPiece = 1 << 16;
+  for (;;) {
+    const qsizetype had = text.size();
+    const qsizetype want = std::min(kPiece, decljson::kMaxJsonSize + 1 - had);
+    text.resize(had + want);
+    const ssize_t n = ::read(fd, text.data() + had, static_cast<std::size_t>(want));
+    if (n < 0 && errno == EINTR) {
+      text.resize(had);
+      continue;
+    }
+    if (n < 0) {
+      Err(QStringLiteral("Невозможно прочитать файл: %1").arg(path));
+      return std::nullopt;
+    }
+    text.resize(had + n);
+    if (n == 0) return text;
+    if (text.size() > decljson::kMaxJsonSize) return tooLong();
+  }
+}
+
 int RunBuild(const TCommand&, const QStringList& files, const QCommandLineParser&) {
   if (!IsStandardOutput(files[1]) &&
       OutputIsInput(files[0], files[1], QStringLiteral("это файл описания в JSON; декларация записывается в другой файл.")))
     return kExitError;
-  const QFileInfo info(files[0]);
-  QFile input(files[0]);
-  if (!info.exists()) {
-    Err(QStringLiteral("Файл не найден: %1").arg(files[0]));
-    return kExitError;
-  }
-  if (info.isDir() || !input.open(QIODevice::ReadOnly)) {
-    Err(QStringLiteral("Невозможно открыть файл: %1").arg(files[0]));
-    return kExitError;
-  }
-  const QByteArray text = input.readAll();
-  if (input.error() != QFileDevice::NoError) {
-    Err(QStringLiteral("Невозможно прочитать файл: %1").arg(files[0]));
-    return kExitError;
-  }
+  const std::optional<QByteArray> input = ReadJsonInput(files[0]);
+  if (!input) return kExitError;
+  const QByteArray& text = *input;
   TDeclClass decl;
   try {
     decljson::FromJsonText(text, decl);
@@ -272,8 +311,14 @@ int RunExport(const TCommand& c, const QStringList& files, const QCommandLinePar
                         CommandUsage(c));
     now = *parsed;
   }
-  // Without --dir the file goes into the current folder, as a command-line tool's output does.
-  const QString folder = QDir(parser.isSet(kDir.Name) ? parser.value(kDir.Name) : QDir::currentPath()).absolutePath();
+  // Without --dir the file goes into the current folder, as a command-line
+  // tool's output does. A relative folder is taken from the working one, by
+  // the bytes of both names.
+  QString folder = parser.isSet(kDir.Name) ? parser.value(kDir.Name) : QStringLiteral(".");
+  std::error_code ec;
+  if (const std::filesystem::path here = std::filesystem::current_path(ec); QDir::isRelativePath(folder) && !ec)
+    folder = FromFileName(here.native()) + '/' + folder;
+  folder = QDir::cleanPath(folder);
   TDeclClass decl;
   if (!Load(files[0], decl)) return kExitError;
   const TCheckCommandResult result = RunCheckCommand(decl, now.Date);
@@ -285,8 +330,10 @@ int RunExport(const TCommand& c, const QStringList& files, const QCommandLinePar
   if (OutputIsInput(files[0], QDir(folder).filePath(FromFileName(ExportFileName(decl))),
                     QStringLiteral("это файл самой декларации; выгрузку запишите в другую папку (--dir).")))
     return kExitError;
-  // A failed write reaches Run, which reports it and exits with 2.
-  Out(FromFileName(WriteExportFile(decl, FileName(folder), now)));
+  // A failed write reaches Run, which reports it and exits with 2. The path
+  // goes out as its bytes, for a script to open.
+  const std::string path = WriteExportFile(decl, FileName(folder), now) + '\n';
+  std::fwrite(path.data(), 1, path.size(), stdout);
   return kExitDone;
 }
 

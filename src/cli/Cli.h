@@ -13,8 +13,8 @@ enum ExitCode : int {
   kExitError = 2,   // usage error, or a file that cannot be read or written
 };
 
-// Runs one command; args as QCoreApplication::arguments() gives them (the
-// program first). Writes its output to standard output and its messages to
+// Runs one command; args as text1251::Arguments gives them (the program
+// first), so that file names keep their bytes. Writes its output to standard output and its messages to
 // standard error, both UTF-8.
 int Run(const QStringList& args);
 

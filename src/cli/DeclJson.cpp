@@ -327,23 +327,45 @@ std::string DecodeString(const QByteArray& text, qsizetype& pos) {
   return out;
 }
 
-// Walks a document that has already been parsed and refuses the first key
-// that an object holds twice: the parser would silently keep the last one.
+// Walks a document that has already been parsed and refuses a key that an
+// object holds twice: the parser would silently keep the last one. Each
+// object's keys are sorted when it closes, so that many keys cost n log n
+// and no more whatever they are; of several repeated keys the one that comes
+// first in the text is named.
 void RefuseDuplicateKeys(const QByteArray& text) {
+  struct Key {
+    std::string name;
+    qsizetype at;  // where it starts in the text
+  };
   struct Frame {
     bool object;
     std::string path;
-    std::vector<std::string> keys;
+    std::vector<Key> keys;
     qsizetype index = 0;
   };
   std::vector<Frame> stack;
   std::string lastKey;
   bool expectKey = false;
+  auto keyPath = [](const Frame& f, const std::string& key) { return f.path.empty() ? key : f.path + "." + key; };
   auto childPath = [&]() -> std::string {
     if (stack.empty()) return {};
     const Frame& f = stack.back();
-    if (f.object) return f.path.empty() ? lastKey : f.path + "." + lastKey;
+    if (f.object) return keyPath(f, lastKey);
     return f.path + "[" + std::to_string(f.index) + "]";
+  };
+  // The repeated key that comes first in the text, of the objects closed so far.
+  qsizetype firstAt = -1;
+  std::string firstPath;
+  auto close = [&](Frame& f) {
+    std::sort(f.keys.begin(), f.keys.end(),
+              [](const Key& a, const Key& b) { return a.name != b.name ? a.name < b.name : a.at < b.at; });
+    for (std::size_t i = 1; i < f.keys.size(); ++i) {
+      const Key& k = f.keys[i];
+      if (k.name == f.keys[i - 1].name && (firstAt < 0 || k.at < firstAt)) {
+        firstAt = k.at;
+        firstPath = keyPath(f, k.name);
+      }
+    }
   };
   for (qsizetype pos = 0; pos < text.size();) {
     const char c = text[pos];
@@ -356,6 +378,7 @@ void RefuseDuplicateKeys(const QByteArray& text) {
         break;
       case '}':
       case ']':
+        close(stack.back());
         stack.pop_back();
         expectKey = false;
         ++pos;
@@ -368,15 +391,10 @@ void RefuseDuplicateKeys(const QByteArray& text) {
         ++pos;
         break;
       case '"': {
+        const qsizetype at = pos;
         std::string s = DecodeString(text, pos);
         if (expectKey && !stack.empty() && stack.back().object) {
-          Frame& f = stack.back();
-          for (const std::string& k : f.keys)
-            if (k == s) {
-              lastKey = s;
-              throw EJsonInput("Ключ «" + childPath() + "» повторяется");
-            }
-          f.keys.push_back(s);
+          stack.back().keys.push_back({s, at});
           lastKey = std::move(s);
           expectKey = false;
         }
@@ -387,11 +405,18 @@ void RefuseDuplicateKeys(const QByteArray& text) {
         break;
     }
   }
+  if (firstAt >= 0) throw EJsonInput("Ключ «" + firstPath + "» повторяется");
 }
 
 }  // namespace
 
+std::string TooLongMessage() {
+  return "описание в JSON длиннее " + std::to_string(kMaxJsonSize >> 20) + " МиБ (" + std::to_string(kMaxJsonSize) +
+         " байт); столько не занимает и самая большая декларация";
+}
+
 void FromJsonText(const QByteArray& text, TDeclClass& decl) {
+  if (text.size() > kMaxJsonSize) throw EJsonInput(TooLongMessage());
   QByteArray body = text;
   if (body.startsWith("\xEF\xBB\xBF")) body.remove(0, 3);
   QJsonParseError error;
@@ -488,11 +513,13 @@ private:
   static char* Escaped(std::string_view cp1251, char* out) {
     for (char c : cp1251) {
       const auto u = static_cast<unsigned char>(c);
-      if (u >= 0x80) {
+      // 0x98 is the C1 control U+0098, which a terminal may act on: escaped
+      // like the other control characters.
+      if (u >= 0x80 && u != 0x98) {
         const std::string_view utf8 = codepage::Utf8Of(u);
         std::memcpy(out, utf8.data(), utf8.size());
         out += utf8.size();
-      } else if (u >= 0x20 && c != '"' && c != '\\') {
+      } else if (u >= 0x20 && u < 0x80 && c != '"' && c != '\\') {
         *out++ = c;
       } else {
         *out++ = '\\';

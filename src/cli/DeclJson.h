@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include <QJsonObject>
@@ -26,14 +27,24 @@ QJsonObject ToJson(const TDeclClass& decl);
 // EJsonInput. On a throw the declaration holds what was read before.
 void FromJson(const QJsonObject& json, TDeclClass& decl);
 
+// The most JSON that build reads. The dump of the largest declaration a file
+// can hold, with texts as long as the program's boxes take (65 535 incomes,
+// each source name 60 Cyrillic letters and every amount at its longest; each
+// text of the taxpayer at its full 9999 bytes), is about 27 MB: this leaves
+// room for any way of writing it, and keeps build's memory within some
+// hundreds of megabytes whatever it is given.
+inline constexpr qsizetype kMaxJsonSize = qsizetype{128} << 20;
+// Why a longer input is refused, naming the bound (UTF-8).
+std::string TooLongMessage();
+
 // Parses a whole JSON document (a UTF-8 byte order mark is skipped) and fills
-// the declaration as FromJson does; a syntax error, and a key that an object
-// holds twice, throw EJsonInput too.
+// the declaration as FromJson does; a syntax error, a key that an object
+// holds twice, and a text longer than kMaxJsonSize throw EJsonInput too.
 void FromJsonText(const QByteArray& text, TDeclClass& decl);
 
 // The text of QJsonDocument(ToJson(decl)).toJson(QJsonDocument::Indented),
-// handed to sink piece by piece as it is made: the whole document is never
-// held in memory.
+// except that U+0098 (the byte 0x98) is written "\u0098", handed to sink
+// piece by piece as it is made: the whole document is never held in memory.
 void WriteJsonText(const TDeclClass& decl, const std::function<void(std::string_view)>& sink);
 
 }  // namespace decljson

@@ -8,6 +8,7 @@
 
 #include "cli/Cli.h"
 #include "cli/PdfModule.h"
+#include "common/Text1251.h"
 #include "storage/ProcessSignals.h"
 
 namespace {
@@ -42,7 +43,7 @@ int RunPdf(int argc, char** argv) {
     cli::SetFormPdfWriter(nullptr, QStringLiteral("Не удаётся загрузить модуль, который пишет бланк PDF: %1")
                                        .arg(module.errorString()));
   }
-  return cli::Run(QCoreApplication::arguments());
+  return cli::Run(text1251::Arguments(argc, argv));
 }
 
 }  // namespace
@@ -53,5 +54,6 @@ int main(int argc, char** argv) {
   process_signals::IgnoreBrokenPipeSignal();
   if (argc > 1 && std::strcmp(argv[1], "pdf") == 0) return RunPdf(argc, argv);
   QCoreApplication app(argc, argv);
-  return cli::Run(QCoreApplication::arguments());
+  // File names are taken as the bytes they are.
+  return cli::Run(text1251::Arguments(argc, argv));
 }

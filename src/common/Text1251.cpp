@@ -1,5 +1,9 @@
 #include "common/Text1251.h"
 
+#include <dirent.h>
+
+#include <vector>
+
 #include <QFile>
 
 #include "model/Codepage.h"
@@ -17,10 +21,128 @@ std::optional<std::string> To1251(const QString& text) {
 
 QString From1251(std::string_view cp1251) { return QString::fromStdString(codepage::Cp1251ToUtf8(cp1251)); }
 
-std::string FileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+namespace {
+
+constexpr char16_t kEscapeFirst = 0xDC80;  // the byte 0x80; 0xFF is 0xDCFF
+bool IsEscape(char16_t u) { return u >= kEscapeFirst && u <= 0xDCFF; }
+
+// The length of the valid UTF-8 character at the start of bytes, or 0.
+std::size_t Utf8Length(std::string_view bytes) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = b(0);
+  if (lead < 0x80) return 1;
+  std::size_t n;
+  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) n = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 3;
+    if (lead == 0xE0) lo = 0xA0;       // no overlong forms
+    else if (lead == 0xED) hi = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    n = 4;
+    if (lead == 0xF0) lo = 0x90;
+    else if (lead == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (bytes.size() < n || b(1) < lo || b(1) > hi) return 0;
+  for (std::size_t i = 2; i < n; ++i)
+    if (b(i) < 0x80 || b(i) > 0xBF) return 0;
+  return n;
+}
+
+}  // namespace
+
+std::string FileName(const QString& path) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(path.size()));
+  qsizetype from = 0;  // the start of the run of text since the last escape
+  auto flush = [&](qsizetype to) {
+    if (to > from) out += QStringView(path).mid(from, to - from).toUtf8().toStdString();
+  };
+  for (qsizetype i = 0; i < path.size(); ++i) {
+    const char16_t u = path[i].unicode();
+    // A low surrogate after a high one is half of a character, not a byte.
+    if (!IsEscape(u) || (i > 0 && path[i - 1].isHighSurrogate())) continue;
+    flush(i);
+    out += static_cast<char>(u - kEscapeFirst + 0x80);
+    from = i + 1;
+  }
+  flush(path.size());
+  return out;
+}
 
 QString FromFileName(std::string_view name) {
-  return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+  QString out;
+  out.reserve(static_cast<qsizetype>(name.size()));
+  std::size_t from = 0;  // the start of the valid run since the last bad byte
+  auto flush = [&](std::size_t to) {
+    if (to > from) out += QString::fromUtf8(name.data() + from, static_cast<qsizetype>(to - from));
+  };
+  for (std::size_t i = 0; i < name.size();) {
+    if (const std::size_t n = Utf8Length(name.substr(i))) {
+      i += n;
+      continue;
+    }
+    flush(i);
+    out += QChar(static_cast<char16_t>(kEscapeFirst + static_cast<unsigned char>(name[i]) - 0x80));
+    from = ++i;
+  }
+  flush(name.size());
+  return out;
 }
+
+QStringList Arguments(int argc, const char* const* argv) {
+  QStringList out;
+  for (int i = 0; i < argc; ++i) out << FromFileName(argv[i]);
+  return out;
+}
+
+QString FromShownPath(const QString& path) {
+  if (!path.contains(QChar(0xFFFD))) return path;
+  std::string bytes;
+  const QStringList parts = path.split(QLatin1Char('/'));
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    if (i > 0) bytes += '/';
+    std::string part = FileName(parts[i]);
+    if (parts[i].contains(QChar(0xFFFD))) {
+      // The entries of the folder so far that Qt shows as this part.
+      std::vector<std::string> shownSo;
+      bool asItStands = false;
+      if (DIR* dir = ::opendir(bytes.empty() ? "." : bytes.c_str())) {
+        while (const dirent* e = ::readdir(dir)) {
+          const std::string_view name = e->d_name;
+          asItStands = asItStands || name == part;
+          if (QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size()))) == parts[i])
+            shownSo.emplace_back(name);
+        }
+        ::closedir(dir);
+      }
+      if (!asItStands && shownSo.size() == 1) part = shownSo.front();
+    }
+    bytes += part;
+  }
+  return FromFileName(bytes);
+}
+
+QString Readable(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i].unicode();
+    if (!IsEscape(u) || (i > 0 && text[i - 1].isHighSurrogate())) {
+      out += text[i];
+      continue;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const unsigned byte = u - kEscapeFirst + 0x80;
+    out += QLatin1String("\\x");
+    out += QLatin1Char(kHex[byte >> 4]);
+    out += QLatin1Char(kHex[byte & 15]);
+  }
+  return out;
+}
+
+QString ShownFileName(std::string_view name) { return Readable(FromFileName(name)); }
 
 }  // namespace text1251

@@ -39,6 +39,12 @@ private:
   iconv_t cd_;
 };
 
+// The one byte 1251 leaves undefined stands for the C1 control of the same
+// number, as the web's table of 1251 has it, so that every byte a text can
+// hold comes back from its UTF-8.
+constexpr unsigned char kUndefined = 0x98;
+constexpr std::string_view kUndefinedUtf8 = "\xC2\x98";
+
 // One table per direction, built once through iconv: single-byte code pages
 // map byte for byte, so per-text iconv calls are not needed.
 struct Tables {
@@ -50,7 +56,7 @@ struct Tables {
     for (int b = 0; b < 256; ++b) {
       const char c = static_cast<char>(b);
       std::string_view one(&c, 1);
-      toUtf8[b] = utf8.Convert(one).value_or("?");
+      toUtf8[b] = utf8.Convert(one).value_or(std::string(kUndefinedUtf8));
       auto o = oem.Convert(one);
       to866[b] = o && o->size() == 1 ? (*o)[0] : '?';
     }
@@ -95,7 +101,19 @@ std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
   for (unsigned char c : utf8) ascii = ascii && c < 0x80;
   if (ascii) return std::string(utf8);
   thread_local Iconv conv("CP1251", "UTF-8");
-  return conv.Convert(utf8);
+  // iconv knows no U+0098: the text goes through in the pieces between its
+  // occurrences. Its two bytes can be nothing else in valid UTF-8, and a
+  // piece that is not valid UTF-8 fails on its own.
+  std::string out;
+  for (;;) {
+    const std::size_t at = utf8.find(kUndefinedUtf8);
+    auto piece = conv.Convert(utf8.substr(0, at));
+    if (!piece) return std::nullopt;
+    out += *piece;
+    if (at == std::string_view::npos) return out;
+    out += static_cast<char>(kUndefined);
+    utf8.remove_prefix(at + kUndefinedUtf8.size());
+  }
 }
 
 bool IsCp1251Representable(char32_t cp) {

@@ -8,7 +8,8 @@
 // export file is code page 866.
 namespace codepage {
 
-// Windows-1251 to UTF-8. The one byte that 1251 leaves undefined (0x98) becomes "?".
+// Windows-1251 to UTF-8. The one byte that 1251 leaves undefined (0x98) is
+// U+0098, and Utf8ToCp1251 takes it back, so every byte round-trips.
 std::string Cp1251ToUtf8(std::string_view cp1251);
 // The UTF-8 of one 1251 byte at or above 0x80, as Cp1251ToUtf8 gives it.
 std::string_view Utf8Of(unsigned char cp1251);

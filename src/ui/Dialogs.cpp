@@ -1,10 +1,13 @@
 #include "ui/Dialogs.h"
 
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QFileInfo>
 #include <QPointer>
 
+#include "common/Text1251.h"
 #include "ui/Translations.h"
 
 namespace {
@@ -43,10 +46,16 @@ void NameButtons(QMessageBox& box, bool english) {
     if (QAbstractButton* b = box.button(n.Button)) b->setText(QString::fromUtf8(english ? n.English : n.Russian));
 }
 
+// The name as the file's own bytes, even where the dialog showed some as U+FFFD.
 QString Chosen(QFileDialog& d, int result) {
   if (result != QDialog::Accepted) return QString();
   const QStringList files = d.selectedFiles();
-  return files.isEmpty() ? QString() : files.first();
+  return files.isEmpty() ? QString() : text1251::FromShownPath(files.first());
+}
+
+bool Exists(const QString& name) {
+  struct stat st;
+  return ::stat(text1251::FileName(name).c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -91,12 +100,12 @@ QString SaveFileName(QWidget* parent, const TFileDialogOptions& options) {
     // The question comes from here, through RunModal, rather than from inside the dialog.
     d.setOption(QFileDialog::DontConfirmOverwrite);
     const QString name = Chosen(d, RunModal(d));
-    if (name.isEmpty() || !QFileInfo::exists(name)) return name;
+    if (name.isEmpty() || !Exists(name)) return name;
     const QString question = ui::QtLanguageEnglish() ? QStringLiteral("The file “%1” already exists.\nReplace it?")
                                        : QStringLiteral("Файл «%1» уже существует.\nЗаменить его?");
     const auto answer = Message(parent, QMessageBox::Warning, QStringLiteral("Тавелия"),
-                                question.arg(QFileInfo(name).fileName()), QMessageBox::Yes | QMessageBox::No,
-                                QMessageBox::No);
+                                question.arg(text1251::Readable(QFileInfo(name).fileName())),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes) return name;
     // Back to the dialog, at the name that was refused.
     o.Folder = QFileInfo(name).absolutePath();

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "common/Text1251.h"
 #include "ui/Dialogs.h"
 
 void ShowErrorBox(QWidget* parent, const std::exception& error) {
@@ -12,5 +13,6 @@ void ShowErrorBox(QWidget* parent, const std::exception& error) {
     dialogs::Error(parent, QStringLiteral("Недостаточно ресурсов для программы."));
     return;
   }
-  dialogs::Error(parent, QString::fromUtf8(error.what()));
+  // A file name in the message may hold bytes that are not UTF-8.
+  dialogs::Error(parent, text1251::ShownFileName(error.what()));
 }

@@ -11,7 +11,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "AppTestSupport.h"
+#include "common/Text1251.h"
 #include "controls/FlashButton.h"
 #include "pages/AdrsFrame.h"
 #include "pages/DoxodFrame.h"
@@ -73,6 +77,65 @@ TEST_F(FileCommands, OpenOfAMissingFileNamesItAndCreatesNothing) {
   EXPECT_EQ(script.BoxTexts(), QStringList{QStringLiteral("Файл декларации не найден: ") + missing});
   EXPECT_FALSE(QFileInfo::exists(missing));
   EXPECT_NE(dynamic_cast<TFrPrsnInf*>(w.Page), nullptr);
+}
+
+// A file name is its bytes, UTF-8 or not. A name in Windows-1251, given on the
+// command line or chosen in the file dialog (which shows such bytes as
+// U+FFFD), is opened and saved as itself, and named in messages with those
+// bytes as \xC8.
+TEST_F(FileCommands, ANameThatIsNotUtf8IsTheFilesOwn) {
+  const std::string folder = QFile::encodeName(Dir.path()).toStdString() + '/';
+  const std::string name = "\xC8\xE2\xE0\xED\xEE\xE2.nrd";
+  const std::string file = folder + name;
+  const QString readable = QStringLiteral("\\xC8\\xE2\\xE0\\xED\\xEE\\xE2.nrd");
+  ASSERT_EQ(std::rename(QFile::encodeName(CopyOfExample()).constData(), file.c_str()), 0);
+  auto surnameIn = [](const std::string& path) {
+    TDeclClass d;
+    return LoadDeclaration(d, path).Ok() ? d.Person.Info.Surname : std::string("<unreadable>");
+  };
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      if (e.is_regular_file()) out.push_back(e.path().filename().native());
+    return out;
+  };
+
+  // From the command line, as main gives it.
+  const char* argv[] = {"tavelia", file.c_str()};
+  TScript script;
+  TMainForm& w = Make(text1251::Arguments(2, argv).mid(1));
+  EXPECT_EQ(script.BoxTexts(), QStringList());
+  EXPECT_EQ(w.Decl->Person.Info.Surname, Cp("Шмидт"));
+  EXPECT_TRUE(w.windowTitle().contains(readable)) << w.windowTitle().toStdString();
+
+  // Saved through the dialog over itself: the file is there, so it asks first.
+  const QString shown = QFile::decodeName(QByteArray::fromStdString(file));
+  ASSERT_TRUE(shown.contains(QChar(0xFFFD)));
+  Find<QLineEdit>(w.Page, "EdIm")->setText(QStringLiteral("Ганс"));
+  script.Choose(shown);
+  script.Press(QMessageBox::Yes);
+  w.FBSav->click();
+  ASSERT_EQ(script.Of(TKind::Box).size(), 1u);
+  EXPECT_TRUE(script.Of(TKind::Box)[0].Text.contains(readable)) << script.Of(TKind::Box)[0].Text.toStdString();
+  EXPECT_EQ(names(), std::vector<std::string>{name});
+  EXPECT_FALSE(w.isWindowModified());
+
+  // Opened through the dialog.
+  Make();
+  script.Choose(shown);
+  Window->FBOpe->click();
+  EXPECT_EQ(text1251::FileName(Window->DocFileName), file);
+  EXPECT_EQ(Window->Decl->Person.Info.Surname, surnameIn(file));
+  EXPECT_EQ(Window->Decl->Person.Info.FirstName, Cp("Ганс"));
+
+  // A missing one is named.
+  const std::string missing = folder + "\xC8-нет.nrd";
+  const char* argvMissing[] = {"tavelia", missing.c_str()};
+  TScript again;
+  Make(text1251::Arguments(2, argvMissing).mid(1));
+  EXPECT_EQ(again.BoxTexts(), QStringList{QStringLiteral("Файл декларации не найден: ") + Dir.path() +
+                                          QStringLiteral("/\\xC8-нет.nrd")});
+  EXPECT_EQ(names(), std::vector<std::string>{name});
 }
 
 TEST_F(FileCommands, CancelledOpenChangesNothing) {

@@ -18,11 +18,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,6 +70,62 @@ TRun Cli(const QStringList& args, const QString& program = kCli) {
   return r;
 }
 
+// Runs the tool with its arguments as bytes (file names need not be UTF-8),
+// in the locale C.UTF-8, from the folder cwd when one is given.
+struct TByteRun {
+  int Code = -1;
+  QByteArray Out;
+  QByteArray Err;
+};
+
+std::ostream& operator<<(std::ostream& os, const TByteRun& r) {
+  return os << "exit " << r.Code << "\nstdout:\n" << r.Out.toStdString() << "stderr:\n" << r.Err.toStdString();
+}
+
+TByteRun CliBytes(const std::vector<std::string>& args, const std::string& cwd = {}) {
+  TByteRun r;
+  QTemporaryDir spool;
+  if (!spool.isValid()) return r;
+  const std::string out = QFile::encodeName(spool.filePath("out")).toStdString();
+  const std::string err = QFile::encodeName(spool.filePath("err")).toStdString();
+  // Everything the child needs is made before it is forked.
+  std::vector<std::string> words{kCli.toStdString()};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> vars{"LC_ALL=C.UTF-8"};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "LC_ALL=", 7) != 0) vars.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return r;
+  r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+  QFile o(spool.filePath("out")), e(spool.filePath("err"));
+  if (o.open(QIODevice::ReadOnly)) r.Out = o.readAll();
+  if (e.open(QIODevice::ReadOnly)) r.Err = e.readAll();
+  return r;
+}
+
+// The names in a folder, as their bytes.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().native());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 QByteArray ReadBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -75,6 +134,21 @@ QByteArray ReadBytes(const QString& path) {
 void WriteBytes(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The same by a name of bytes.
+QByteArray ReadRaw(const std::string& path) {
+  QFile f;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return QByteArray();
+  return f.readAll();
+}
+
+void WriteRaw(const std::string& path, const QByteArray& bytes) {
+  QFile f;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_TRUE(fd >= 0 && f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) << path;
   ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
@@ -222,6 +296,45 @@ TEST_F(CliTest, DumpOfAHandMadeFile) {
   EXPECT_EQ(ParseObject(r.Out.toUtf8()), Fixture("petrov.json")) << r.Out.toStdString();
 }
 
+// Every byte a text of the file can hold (all but zero, which ends a text)
+// comes back through dump and build: 0x98, which Windows-1251 leaves
+// undefined, as U+0098.
+TEST_F(CliTest, DumpThenBuildKeepsEveryByteOfTheTexts) {
+  QByteArray every;
+  for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
+  const QString placeholder(every.size(), 'q');
+  const struct {
+    const char* Name;
+    QJsonObject (*Make)(const QString& text);
+  } fields[] = {
+      {"surname", [](const QString& t) { QJsonObject o; Set(o, {"Person", "Info", "Surname"}, t); return o; }},
+      {"address abroad", [](const QString& t) { QJsonObject o; Set(o, {"Person", "Address", "ForeignAddress"}, t); return o; }},
+      {"inspection code", [](const QString& t) { return QJsonObject{{"InspectionCode", t}}; }},
+      {"source of an income", [](const QString& t) {
+         QJsonObject income{{"Code", 1010}, {"SourceName", t}, {"Rate", "10"}};
+         return QJsonObject{{"IncomesSpecial", QJsonArray{income}}};
+       }},
+  };
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.Name);
+    // A file whose text holds every byte: the placeholder's, replaced.
+    QByteArray file = ReadBytes(Build(f.Make(placeholder)));
+    ASSERT_EQ(file.count(placeholder.toLatin1()), 1);
+    file.replace(placeholder.toLatin1(), every);
+    const QString nrd = Path("every.nrd");
+    WriteBytes(nrd, file);
+    const TRun dumped = Cli({"dump", nrd});
+    ASSERT_EQ(dumped.Code, 0) << dumped;
+    EXPECT_TRUE(dumped.Out.contains(QStringLiteral("\\u0098"))) << dumped;
+    const QString json = Path("every.json");
+    WriteBytes(json, dumped.Out.toUtf8());
+    const QString back = Path("back.nrd");
+    const TRun built = Cli({"build", json, back});
+    ASSERT_EQ(built.Code, 0) << built;
+    EXPECT_EQ(ReadBytes(back), file);
+  }
+}
+
 TEST_F(CliTest, BuildWritesWhatTheProgramSaves) {
   // A new, untouched declaration is saved in exactly 300 bytes.
   EXPECT_EQ(ReadBytes(Build(QJsonObject())).size(), 300);
@@ -364,6 +477,67 @@ TEST_F(CliTest, BuildSurvivesDeeplyNestedJson) {
   const TRun r = Cli({"build", in, Path("deep.nrd")});
   EXPECT_EQ(r.Code, 2) << r;
   EXPECT_FALSE(QFileInfo::exists(Path("deep.nrd")));
+}
+
+// However many keys an object holds, looking for a repeated one costs about
+// as much as reading them: 400 000 keys are done with at once.
+TEST_F(CliTest, BuildChecksManyKeysAtOnce) {
+  constexpr int kKeys = 400000;
+  auto keys = [](const char* prefix, QByteArray last) {
+    QByteArray text = "{";
+    for (int i = 0; i < kKeys; ++i) text += '"' + QByteArray(prefix) + QByteArray::number(i) + "\": 1, ";
+    return text + last + "}";
+  };
+  QByteArray same = "{";
+  for (int i = 0; i < kKeys; ++i) same += "\"Sex\": 1, ";
+  same += "\"Sex\": 1}";
+  const struct {
+    const char* Name;
+    QByteArray Json;
+    const char* Message;
+  } cases[] = {
+      {"all different", keys("k", "\"end\": 1"), "Неизвестный ключ «end»"},
+      {"the last repeats one in the middle", keys("k", "\"k200000\": 2"), "«k200000» повторяется"},
+      {"in an inner object", "{\"Person\": {\"Info\": " + keys("k", "\"k7\": 2") + "}}", "«Person.Info.k7» повторяется"},
+      {"one key throughout", same, "«Sex» повторяется"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString in = Path("keys.json");
+    WriteBytes(in, c.Json);
+    const TRun r = Cli({"build", in, Path("keys.nrd")});
+    EXPECT_EQ(r.Code, 2) << r.Err.left(500).toStdString();
+    EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.Message))) << r.Err.left(500).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("keys.nrd")));
+  }
+}
+
+// The input is read up to a bound far above any declaration's JSON, and no
+// further: an endless one is refused at once, naming the bound.
+TEST_F(CliTest, BuildReadsItsInputUpToABound) {
+  constexpr qint64 kBound = qint64{128} << 20;
+  auto sparse = [&](const char* name, qint64 size) {
+    const QString path = Path(QString::fromLatin1(name));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(size));
+    return path;
+  };
+  const struct {
+    const char* Name;
+    QString Input;
+    const char* Message;
+  } cases[] = {
+      {"without end", QStringLiteral("/dev/zero"), "длиннее 128 МиБ (134217728 байт)"},
+      {"a byte beyond the bound", sparse("over.json", kBound + 1), "длиннее 128 МиБ (134217728 байт)"},
+      {"just the bound, read and refused as JSON", sparse("at.json", kBound), "Ошибка в JSON"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRun r = Cli({"build", c.Input, Path("big.nrd")});
+    EXPECT_EQ(r.Code, 2) << r;
+    EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.Message))) << r;
+    EXPECT_FALSE(QFileInfo::exists(Path("big.nrd")));
+  }
 }
 
 TEST_F(CliTest, BuildReportsFilesItCannotReadOrWrite) {
@@ -938,6 +1112,73 @@ TEST_F(CliTest, OutputsThatAreNotRegularFilesOrArePlantedLinksAreRefused) {
   ASSERT_TRUE(QFile::link(Path("own-target.nrd"), own));
   EXPECT_EQ(Cli({"build", json, own}).Code, 0);
   EXPECT_EQ(ReadBytes(Path("own-target.nrd")), ReadBytes(nrd));
+}
+
+// ---- file names -------------------------------------------------------------------
+
+// A name is the bytes it is, UTF-8 or not: here "Иванов" in Windows-1251, in
+// a UTF-8 locale. Every command finds and writes exactly those bytes, and a
+// message shows the bytes that are not UTF-8 as \xC8.
+TEST_F(CliTest, FileNamesAreTheirBytes) {
+  const std::string name = "\xC8\xE2\xE0\xED\xEE\xE2";
+  const std::string shown = "\\xC8\\xE2\\xE0\\xED\\xEE\\xE2";
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("bytes"));
+  const std::string base = QFile::encodeName(Path("bytes")).toStdString() + '/';
+  const std::string json = base + name + ".json", nrd = base + name + ".nrd", pdf = base + name + ".pdf";
+  const std::string folder = base + name;
+  WriteRaw(json, ReadBytes(kData + "/complete.json"));
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  // What the commands give for a plain name.
+  const QString plain = Build(Fixture("complete.json"), "plain.nrd");
+  auto plainOut = [](const QStringList& args) { return Cli(args).Out.toUtf8(); };
+  const std::string now = "15.06.2004 10:30:05";
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Cwd;
+    QByteArray Out;
+  } cases[] = {
+      {"build", {"build", json, nrd}, {}, {}},
+      {"dump", {"dump", nrd}, {}, plainOut({"dump", plain})},
+      {"check", {"check", nrd, "--today", "01.06.2004"}, {}, plainOut({"check", plain, "--today", "01.06.2004"})},
+      {"totals", {"totals", nrd}, {}, plainOut({"totals", plain})},
+      {"export into a folder so named", {"export", nrd, "--dir", folder, "--now", now}, {},
+       QByteArray::fromStdString(folder + "/O5678902.001\n")},
+      {"export from inside it, by relative names", {"export", "../" + name + ".nrd", "--dir", ".", "--now", now},
+       folder, QByteArray::fromStdString(folder + "/O5678902.001\n")},
+      {"pdf", {"pdf", nrd, pdf, "--today", "15.06.2004"}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TByteRun r = CliBytes(c.Args, c.Cwd);
+    EXPECT_EQ(r.Code, 0) << r;
+    EXPECT_EQ(r.Out, c.Out) << r;
+    EXPECT_EQ(r.Err, QByteArray()) << r;
+  }
+  EXPECT_EQ(Names(base), (std::vector<std::string>{name, name + ".json", name + ".nrd", name + ".pdf"}));
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"O5678902.001"});
+  EXPECT_EQ(ReadRaw(nrd), ReadBytes(plain));
+
+  // Names in messages: the bytes that are not UTF-8 readable, the rest as it is.
+  const struct {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Message;
+  } failures[] = {
+      {"missing declaration", {"dump", base + name + "-нет.nrd"},
+       "Файл декларации не найден: " + base + shown + "-нет.nrd"},
+      {"missing JSON", {"build", base + name + "-нет.json", nrd}, "Файл не найден: " + base + shown + "-нет.json"},
+      {"missing folder", {"build", json, base + "no/" + name + ".nrd"}, base + "no/" + shown + ".nrd"},
+      {"output over the input", {"build", json, json}, base + shown + ".json: это файл описания в JSON"},
+  };
+  for (const auto& c : failures) {
+    SCOPED_TRACE(c.Name);
+    const TByteRun r = CliBytes(c.Args);
+    EXPECT_EQ(r.Code, 2) << r;
+    EXPECT_TRUE(r.Err.contains(QByteArray::fromStdString(c.Message))) << r;
+    EXPECT_TRUE(QString::fromUtf8(r.Err).toUtf8() == r.Err) << "not UTF-8: " << r;
+  }
+  EXPECT_EQ(Names(base), (std::vector<std::string>{name, name + ".json", name + ".nrd", name + ".pdf"}));
 }
 
 // ---- usage ------------------------------------------------------------------------

@@ -6,15 +6,23 @@ namespace {
 
 using namespace codepage;
 
-TEST(Codepage, RoundTripsEveryDefined1251Byte) {
+TEST(Codepage, RoundTripsEvery1251Byte) {
+  std::string all;
   for (int b = 0; b < 256; ++b) {
-    if (b == 0x98) continue;  // undefined in 1251
     std::string one(1, static_cast<char>(b));
     auto back = Utf8ToCp1251(Cp1251ToUtf8(one));
     ASSERT_TRUE(back.has_value()) << b;
     EXPECT_EQ(*back, one) << b;
+    if (b >= 0x80) EXPECT_EQ(Utf8Of(static_cast<unsigned char>(b)), Cp1251ToUtf8(one)) << b;
+    all += one;
   }
-  EXPECT_EQ(Cp1251ToUtf8("\x98"), "?");
+  EXPECT_EQ(Utf8ToCp1251(Cp1251ToUtf8(all)), all);
+  // The byte 1251 leaves undefined is the C1 control of its number, and only that.
+  EXPECT_EQ(Cp1251ToUtf8("\x98"), "\xC2\x98");
+  EXPECT_EQ(Utf8ToCp1251("a\xC2\x98\xC2\x98\xD0\x96"), std::optional<std::string>("a\x98\x98\xC6"));
+  EXPECT_TRUE(IsCp1251Representable(U'\u0098'));
+  for (char32_t other : {U'\u0080', U'\u0097', U'\u0099', U'\u009F'}) EXPECT_FALSE(IsCp1251Representable(other)) << static_cast<unsigned>(other);
+  EXPECT_FALSE(Utf8ToCp1251("\xC2\x98\xFF").has_value());  // the rest is still not UTF-8
 }
 
 TEST(Codepage, Utf8To1251) {

@@ -62,7 +62,7 @@ TEST_F(DamagedListFile, OpensWithItsLinesOrOneMessageAndAnEmptyList) {
       {"NUL in the middle", Bytes, std::string("1010 a\r\n2000 b") + '\0' + "3000 c\r\n", {"1010 a", "2000 b"}, false},
       {"only CR", Bytes, "\r\r", {"", ""}, false},
       {"10 MB of one line", Bytes, longLine, {QString::fromStdString(longLine)}, false},
-      {"0x98, undefined in 1251", Bytes, "1010 \x98\xc4", {QStringLiteral("1010 ?Д")}, false},
+      {"0x98, undefined in 1251", Bytes, "1010 \x98\xc4", {QStringLiteral("1010 \u0098Д")}, false},
   };
   for (const char* file : {"Sourse2.r5r", "Sourse3.r5r"}) {
     for (const auto& c : cases) {

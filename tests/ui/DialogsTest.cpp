@@ -7,8 +7,14 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <stdexcept>
+#include <string>
 #include <vector>
+
+#include "common/Text1251.h"
 
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
@@ -131,6 +137,36 @@ TEST_F(SaveDialog, CancelGivesNoName) {
   TScopedHandler h(std::ref(script));
   EXPECT_EQ(dialogs::SaveFileName(nullptr, Options()), QString());
   EXPECT_EQ(dialogs::OpenFileName(nullptr, Options()), QString());
+}
+
+// The dialog lists a name that is not UTF-8 with U+FFFD for its bytes; the
+// name it gives is still the file's own, and an existing one is asked about.
+TEST_F(SaveDialog, ANameThatIsNotUtf8IsTheFilesOwn) {
+  const std::string file = QFile::encodeName(dir_.path()).toStdString() + "/\xC8\xE2\xE0\xED\xEE\xE2.nrd";
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const QString shown = QFile::decodeName(QByteArray::fromStdString(file));
+  ASSERT_TRUE(shown.contains(QChar(0xFFFD)));
+  {
+    TScript script{{shown}, {}};
+    TScopedHandler h(std::ref(script));
+    EXPECT_EQ(text1251::FileName(dialogs::OpenFileName(nullptr, Options())), file);
+  }
+  {
+    TScript script{{shown}, {QMessageBox::Yes}};
+    TScopedHandler h(std::ref(script));
+    EXPECT_EQ(text1251::FileName(dialogs::SaveFileName(nullptr, Options())), file);
+    EXPECT_EQ(script.Questions, 1);
+  }
+  // A new name typed in the dialog is its UTF-8, as ever.
+  {
+    TScript script{{Path(QStringLiteral("Иванов"))}, {}};
+    TScopedHandler h(std::ref(script));
+    EXPECT_EQ(text1251::FileName(dialogs::SaveFileName(nullptr, Options())),
+              QFile::encodeName(Path(QStringLiteral("Иванов.nrd"))).toStdString());
+    EXPECT_EQ(script.Questions, 0);
+  }
 }
 
 TEST_F(SaveDialog, OpenTakesTheChosenName) {
