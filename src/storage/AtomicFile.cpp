@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <system_error>
 
 #include "storage/FilePath.h"
+#include "storage/InPlaceJournal.h"
 #include "storage/StorageErrors.h"
 
 namespace {
@@ -65,6 +67,13 @@ bool ReadAll(int fd, std::string& out) {
   return true;
 }
 
+// A folder that exists but takes no files (as /proc) is no missing folder.
+int CreateFailure(int err, const std::string& folder) {
+  struct stat st;
+  if (err == ENOENT && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EACCES;
+  return err;
+}
+
 void FlushFolder(const std::string& path) {
   int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
@@ -100,7 +109,14 @@ std::size_t RemoveStaleTemporaries(const std::string& folder) noexcept {
     if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     // A younger one may belong to a save going on right now.
     if (st.st_mtime > now - kStaleSeconds) continue;
-    if (::unlinkat(dirFd, e->d_name, 0) == 0) ++removed;
+    // An older one too, if its save was stopped for a while: its writer holds a lock on it.
+    int fd = ::openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_ino == st.st_ino &&
+        held.st_dev == st.st_dev && ::unlinkat(dirFd, e->d_name, 0) == 0)
+      ++removed;
+    ::close(fd);
   }
   ::closedir(dir);
   return removed;
@@ -113,8 +129,10 @@ TAtomicFile::TAtomicFile(std::string target, StepHook hook)
 
   std::string pattern = folder + "/" + std::string(kTempPrefix) + std::string(kTempRandom, 'X') + std::string(kTempSuffix);
   fd_ = ::mkostemps(pattern.data(), static_cast<int>(kTempSuffix.size()), O_CLOEXEC);
-  if (fd_ < 0) Fail(target_);
+  if (fd_ < 0) Fail(CreateFailure(errno, folder), target_);
   temp_ = pattern;
+  // Held while the temporary lives, so that no clean-up takes it from a slow save.
+  ::flock(fd_, LOCK_EX | LOCK_NB);
 
   mode_t mode;
   struct stat old;
@@ -197,8 +215,10 @@ void TAtomicFile::Commit() {
 }
 
 // The file keeps its inode, so its owner, group, mode and every hard link.
-// Room is reserved before the first byte changes, and a failure on the way
-// writes the old bytes back.
+// A journal beside it holds the old and the new bytes, durable before the
+// first byte changes, so that a save stopped half-way is finished at the next
+// open; room is reserved before the first byte changes, and a failure on the
+// way writes the old bytes back.
 void TAtomicFile::ReplaceInPlace(const std::string& bytes) {
   int fd = ::open(target_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) Fail(target_);
@@ -209,22 +229,34 @@ void TAtomicFile::ReplaceInPlace(const std::string& bytes) {
   struct stat st;
   if (::fstat(fd, &st) != 0) Fail(target_);
   if (!S_ISREG(st.st_mode)) Fail(EISDIR, target_);
+  // What an earlier save stopped half-way left is finished first.
+  TInPlaceJournal::Settle(target_, fd, st);
   std::string old;
   if (!ReadAll(fd, old)) Fail(target_);
+  const TJournalStep step = [this](std::string_view s) { Step(s); };
+  TInPlaceJournal journal(target_, st, old, bytes, step);
   const auto newSize = static_cast<off_t>(bytes.size());
-  if (newSize > static_cast<off_t>(old.size())) {
-    const int err = ::posix_fallocate(fd, 0, newSize);
-    if (err != 0) {
-      ::ftruncate(fd, static_cast<off_t>(old.size()));
-      Fail(err, target_);
+  const auto oldSize = static_cast<off_t>(old.size());
+  auto putBack = [&] {
+    if (WriteAll(fd, old, 0) && ::ftruncate(fd, oldSize) == 0 && ::fsync(fd) == 0) journal.Remove();
+  };
+  int err = 0;
+  try {
+    if (newSize > oldSize) err = ::posix_fallocate(fd, 0, newSize);
+    if (err == 0) {
+      Step("in place");
+      if (WritePieces(fd, bytes, 0, step, "in place part") && ::ftruncate(fd, newSize) == 0 && ::fsync(fd) == 0) {
+        Step("rewritten");
+        journal.Remove();
+        return;
+      }
+      err = errno;
     }
+  } catch (...) {
+    putBack();
+    throw;
   }
-  Step("in place");
-  if (WriteAll(fd, bytes, 0) && ::ftruncate(fd, newSize) == 0 && ::fsync(fd) == 0) return;
-  const int err = errno;
-  WriteAll(fd, old, 0);
-  ::ftruncate(fd, static_cast<off_t>(old.size()));
-  ::fsync(fd);
+  putBack();
   Fail(err, target_);
 }
 
