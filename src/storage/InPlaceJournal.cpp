@@ -190,13 +190,15 @@ bool IsJournalName(std::string_view name) {
 
 TRewriteRecovery RecoverInPlaceRewrite(const std::string& path) noexcept {
   try {
+    // Only a regular file is opened here: opening a device may act on it.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     bool canWrite = true;
     TFd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.fd < 0) {
       canWrite = false;
       fd.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     }
-    struct stat st;
     if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
     // The owner's write bit stands for the read-only attribute, for root too.
     if ((st.st_mode & S_IWUSR) == 0) canWrite = false;

@@ -160,9 +160,10 @@ const TKillShape kKillShapes[] = {
 // Every step of a save, and every piece of its journal and of its rewrite
 // (pieces of an odd size, so that the kills fall at odd byte offsets).
 TEST_F(InPlaceJournal, ASaveKilledAtEveryStepAndByteLeavesTheOldOrTheNewFile) {
-  int kills = 0, gotOld = 0, gotNew = 0, refused = 0, mixedOnDisk = 0;
+  int totalMixedOnDisk = 0;
   for (const TKillShape& shape : kKillShapes) {
     SCOPED_TRACE(shape.Name);
+    int kills = 0, gotOld = 0, gotNew = 0, refused = 0, mixedOnDisk = 0;
     const std::string path = Path("decl.nrd"), link = Path("link.nrd");
     const std::string oldBytes = Bytes(shape.OldIncomes, "old"), newBytes = Bytes(shape.NewIncomes, "new");
     if (shape.OldIncomes == shape.NewIncomes) ASSERT_EQ(oldBytes.size(), newBytes.size());
@@ -215,11 +216,12 @@ TEST_F(InPlaceJournal, ASaveKilledAtEveryStepAndByteLeavesTheOldOrTheNewFile) {
     in_place_testing::SetPieceSize(0);
     std::filesystem::remove(path);
     std::filesystem::remove(link);
+    std::printf("%s: %d kills at steps; the next open gave %d old, %d new, 0 mixed; %d left part new on disk, "
+                "refused with the message where the file was read only, finished where it was not\n",
+                shape.Name, kills, gotOld, gotNew, refused);
+    totalMixedOnDisk += mixedOnDisk;
   }
-  std::printf("kills at steps: %d; the next open gave %d old, %d new, %d mixed; %d refused with the message "
-              "first (%d left part new on disk, all finished)\n",
-              kills, gotOld, gotNew, 0, refused, mixedOnDisk);
-  EXPECT_GT(mixedOnDisk, 0) << "no kill fell inside a rewrite";
+  EXPECT_GT(totalMixedOnDisk, 0) << "no kill fell inside a rewrite";
 }
 
 // Kills at random moments of a save in place, as a user's kill -9 would fall.
