@@ -234,7 +234,7 @@ void TAtomicFile::ReplaceInPlace(const std::string& bytes) {
   std::string old;
   if (!ReadAll(fd, old)) Fail(target_);
   const TJournalStep step = [this](std::string_view s) { Step(s); };
-  TInPlaceJournal journal(target_, st, old, bytes, step);
+  TInPlaceJournal journal(target_, fd, st, old, bytes, step);
   const auto newSize = static_cast<off_t>(bytes.size());
   const auto oldSize = static_cast<off_t>(old.size());
   auto putBack = [&] {

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -52,6 +55,17 @@ struct TFd {
   TFd(const TFd&) = delete;
   TFd& operator=(const TFd&) = delete;
 };
+
+// The file itself names its journal while it is rewritten, for an open by
+// one of its other names, in another folder. Where the file system keeps no
+// such attributes, the journal beside the saved name is all there is.
+constexpr const char* kMarker = "user.tavelia.journal";
+
+std::string MarkedJournal(int fd) {
+  char value[PATH_MAX];
+  const ssize_t n = ::fgetxattr(fd, kMarker, value, sizeof value);
+  return n > 0 ? std::string(value, static_cast<std::size_t>(n)) : std::string();
+}
 
 bool FlushFolder(const std::string& path) {
   TFd dir(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -103,8 +117,19 @@ bool PartOfTheRewrite(std::string_view file, std::string_view oldBytes, std::str
 // open for writing; lockTarget: the file must be locked before it is written
 // (a save holds its lock already).
 TRewriteRecovery Recover(const std::string& path, int fd, const struct stat& st, bool canWrite, bool lockTarget) {
-  const std::string journal = JournalPathFor(path, st.st_ino);
+  std::string journal = JournalPathFor(path, st.st_ino);
   TFd j(::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (j.fd < 0 && errno == ENOENT) {
+    // Only ever a journal of this file's own name: the attribute must not
+    // point an open at any other file to read or remove.
+    const std::string marked = MarkedJournal(fd);
+    const std::string own = journal.substr(journal.find_last_of('/'));
+    if (marked.size() <= own.size() || marked.front() != '/' ||
+        marked.compare(marked.size() - own.size(), own.size(), own) != 0)
+      return {};
+    journal = marked;
+    j.fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  }
   if (j.fd < 0) {
     // A journal we may not read may still say the file is part new.
     if (errno == EACCES) return {TRewriteState::Unfinished, journal};
@@ -140,6 +165,7 @@ TRewriteRecovery Recover(const std::string& path, int fd, const struct stat& st,
     if (!ReadWhole(fd, file)) return {TRewriteState::Unfinished, journal};
     if (file == newBytes || file == oldBytes) {
       if (!trusted) return {};
+      ::fremovexattr(fd, kMarker);
       RemoveJournal(journal, js);
       return {TRewriteState::Cleared, journal};
     }
@@ -152,6 +178,7 @@ TRewriteRecovery Recover(const std::string& path, int fd, const struct stat& st,
                       ::ftruncate(fd, static_cast<off_t>(newBytes.size())) == 0 && ::fsync(fd) == 0;
     if (lockTarget) ::flock(fd, LOCK_UN);
     if (!done) return {TRewriteState::Unfinished, journal};
+    ::fremovexattr(fd, kMarker);
     RemoveJournal(journal, js);
     return {TRewriteState::Finished, journal};
   } catch (const std::bad_alloc&) {
@@ -214,9 +241,9 @@ void TInPlaceJournal::Settle(const std::string& path, int fd, const struct stat&
   if (r.State == TRewriteState::Unfinished) Fail(EEXIST, path);
 }
 
-TInPlaceJournal::TInPlaceJournal(const std::string& path, const struct stat& st, std::string_view oldBytes,
-                                 std::string_view newBytes, const TJournalStep& step)
-    : path_(JournalPathFor(path, st.st_ino)) {
+TInPlaceJournal::TInPlaceJournal(const std::string& path, int targetFd, const struct stat& st,
+                                 std::string_view oldBytes, std::string_view newBytes, const TJournalStep& step)
+    : path_(JournalPathFor(path, st.st_ino)), targetFd_(targetFd) {
   // Written under a temporary's name and locked from the start, then given
   // its name: a journal under that name is always whole.
   std::string temp = FolderOf(path) + "/.tavelia-save-XXXXXX.tmp";
@@ -224,6 +251,8 @@ TInPlaceJournal::TInPlaceJournal(const std::string& path, const struct stat& st,
   if (fd_ < 0) Fail(errno, path);
   bool named = false;
   auto cleanUp = [&] {
+    if (marked_) ::fremovexattr(targetFd_, kMarker);
+    marked_ = false;
     if (named) ::unlink(path_.c_str());
     else ::unlink(temp.c_str());
     ::close(fd_);
@@ -264,6 +293,14 @@ TInPlaceJournal::TInPlaceJournal(const std::string& path, const struct stat& st,
     }
     named = true;
     if (!FlushFolder(path_)) fail(errno);
+    if (char* folder = ::realpath(FolderOf(path_).c_str(), nullptr)) {
+      const std::string absolute = std::string(folder) + path_.substr(path_.find_last_of('/'));
+      std::free(folder);
+      if (::fsetxattr(targetFd_, kMarker, absolute.data(), absolute.size(), 0) == 0) {
+        marked_ = true;
+        if (::fsync(targetFd_) != 0) fail(errno);
+      }
+    }
     if (step) step("journal written");
   } catch (const std::system_error&) {
     if (fd_ >= 0) cleanUp();
@@ -282,6 +319,7 @@ TInPlaceJournal::~TInPlaceJournal() {
 
 void TInPlaceJournal::Remove() noexcept {
   if (fd_ < 0) return;
+  if (marked_) ::fremovexattr(targetFd_, kMarker);
   if (::unlink(path_.c_str()) == 0) FlushFolder(path_);
   ::close(fd_);
   fd_ = -1;

@@ -14,7 +14,9 @@
 // the first byte of the file changes, and removed once the rewrite is
 // flushed; its writer holds an exclusive lock on it meanwhile. A process
 // killed in between leaves the journal, and the next open finishes the
-// rewrite from it.
+// rewrite from it. Meanwhile the file names its journal in the attribute
+// "user.tavelia.journal" (where the file system keeps such attributes), so
+// that an open by another hard link, in another folder, finds it too.
 //
 // A journal is trusted to finish a rewrite only when its owner is the user
 // opening, the file's owner or root, and no one else may write it. What the
@@ -57,10 +59,11 @@ public:
   // is going on; EEXIST: a journal that cannot be used lies there).
   static void Settle(const std::string& path, int fd, const struct stat& st);
 
-  // Writes the journal completely and flushes it and the folder. Steps:
-  // "journal" before its first byte, "journal part" after each piece,
-  // "journal written" once it is durable. Throws std::system_error.
-  TInPlaceJournal(const std::string& path, const struct stat& st, std::string_view oldBytes,
+  // Writes the journal completely and flushes it and the folder, and names it
+  // in an attribute of the file at targetFd where the file system keeps
+  // them. Steps: "journal" before its first byte, "journal part" after each
+  // piece, "journal written" once it is durable. Throws std::system_error.
+  TInPlaceJournal(const std::string& path, int targetFd, const struct stat& st, std::string_view oldBytes,
                   std::string_view newBytes, const TJournalStep& step);
   ~TInPlaceJournal();
   TInPlaceJournal(const TInPlaceJournal&) = delete;
@@ -73,6 +76,8 @@ public:
 private:
   std::string path_;
   int fd_ = -1;
+  int targetFd_ = -1;
+  bool marked_ = false;  // the file names the journal in its attribute
 };
 
 // Writes bytes at offset `at` (a short write sets errno, ENOSPC when nothing

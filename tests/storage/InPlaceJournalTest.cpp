@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -411,6 +412,48 @@ TEST_F(InPlaceJournal, TheNextSaveFinishesAStoppedOneFirst) {
     const std::string now = ReadBytes(path);
     EXPECT_TRUE(now == newBytes || now == thirdBytes) << "a mix of " << now.size() << " bytes";
   }
+}
+
+// The file names its journal while it is rewritten: an open by another of
+// its names, in another folder, finishes the rewrite too.
+TEST_F(InPlaceJournal, AnotherNameInAnotherFolderFindsTheJournal) {
+  const std::string path = Mixed();
+  const std::string journal = JournalOf(path);
+  char value[4096];
+  const ssize_t n = getxattr(path.c_str(), "user.tavelia.journal", value, sizeof value);
+  if (n < 0) GTEST_SKIP() << "the file system keeps no user attributes";
+  EXPECT_EQ(std::string(value, static_cast<std::size_t>(n)), std::filesystem::canonical(journal).string());
+  ASSERT_EQ(mkdir(Path("elsewhere").c_str(), 0755), 0);
+  const std::string other = Path("elsewhere/same.nrd");
+  ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+  TDeclClass d;
+  ASSERT_TRUE(LoadDeclaration(d, other).Ok());
+  EXPECT_EQ(ReadBytes(other), Bytes(2000, "new"));
+  EXPECT_FALSE(std::filesystem::exists(journal));
+  EXPECT_LT(getxattr(path.c_str(), "user.tavelia.journal", value, sizeof value), 0);
+}
+
+// Whoever may set the attribute cannot point an open at another file.
+TEST_F(InPlaceJournal, TheAttributeNamesNothingButTheFilesOwnJournal) {
+  const std::string path = Path("plain.nrd");
+  Save(path, 3, "abc");
+  const std::string victim = Path("victim");
+  WriteBytes(victim, "precious");
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  const std::string otherJournal = JournalPathFor(victim, st.st_ino + 1);
+  WriteBytes(otherJournal, "precious too");
+  for (const std::string& target : {victim, otherJournal, std::string("relative/.tavelia-journal-1.jnl")}) {
+    SCOPED_TRACE(target);
+    const std::string absolute = target[0] == '/' ? std::filesystem::canonical(target).string() : target;
+    if (setxattr(path.c_str(), "user.tavelia.journal", absolute.data(), absolute.size(), 0) != 0)
+      GTEST_SKIP() << "the file system keeps no user attributes";
+    TDeclClass d;
+    ASSERT_TRUE(LoadDeclaration(d, path).Ok());
+    EXPECT_EQ(d.Person.Info.Surname, "abc");
+  }
+  EXPECT_EQ(ReadBytes(victim), "precious");
+  EXPECT_EQ(ReadBytes(otherJournal), "precious too");
 }
 
 TEST_F(InPlaceJournal, TheCleanUpNeverTakesAJournal) {
