@@ -26,6 +26,7 @@
 #include "storage/DeclFile.h"
 #include "storage/InPlaceJournal.h"
 #include "storage/LoadDeclaration.h"
+#include "storage/StorageErrors.h"
 
 namespace {
 
@@ -326,15 +327,16 @@ TEST_F(InPlaceJournal, AFilePartNewThatCannotBeFinishedHereIsRefusedInWords) {
   struct Case {
     const char* Name;
     std::function<bool()> Make, Undo;  // Make false: cannot be made here
+    bool SaveMeetsTheJournal;          // else a save is refused before, as for any read-only file
   };
   const Case cases[] = {
       {"the file is read only", [&] { return chmod(path.c_str(), 0444) == 0; },
-       [&] { return chmod(path.c_str(), 0644) == 0; }},
+       [&] { return chmod(path.c_str(), 0644) == 0; }, false},
       {"others may write the journal", [&] { return chmod(journal.c_str(), 0620) == 0; },
-       [&] { return chmod(journal.c_str(), 0600) == 0; }},
+       [&] { return chmod(journal.c_str(), 0600) == 0; }, true},
       {"the journal is another user's",
        [&] { return geteuid() == 0 && chown(journal.c_str(), 54321, 54321) == 0 && chown(path.c_str(), 0, 0) == 0; },
-       [&] { return chown(journal.c_str(), 0, 0) == 0; }},
+       [&] { return chown(journal.c_str(), 0, 0) == 0; }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -348,6 +350,14 @@ TEST_F(InPlaceJournal, AFilePartNewThatCannotBeFinishedHereIsRefusedInWords) {
     EXPECT_EQ(r.Message, InterruptedMessage(path, journal));
     EXPECT_EQ(ReadBytes(path), left);
     EXPECT_EQ(ReadBytes(journal), journalBytes);
+    if (c.SaveMeetsTheJournal) {
+      TDeclClass other;
+      Fill(other, 5, "zzz");
+      const auto e = Catch<mEWriteStorage>([&] { other.SaveToFile(path); });
+      EXPECT_EQ(e.what(), "Не удается записать фаил: " + path + ": " + SystemReason(EEXIST));
+      EXPECT_EQ(ReadBytes(path), left);
+      EXPECT_EQ(ReadBytes(journal), journalBytes);
+    }
     ASSERT_TRUE(c.Undo());
   }
   // Where it can be, the rewrite is finished.
