@@ -194,6 +194,8 @@ void TAtomicFile::Commit() {
   if (!inPlace_) {
     if (::fsync(fd_) != 0) Fail(target_);
     Step("flushed");
+    struct stat replaced;
+    const bool replacing = ::lstat(target_.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
     if (::rename(temp_.c_str(), target_.c_str()) == 0) {
       ::close(fd_);
       fd_ = -1;
@@ -201,6 +203,7 @@ void TAtomicFile::Commit() {
       temp_.clear();
       // The rename itself must reach the disk too.
       FlushFolder(target_);
+      if (replacing) TInPlaceJournal::Forget(target_, replaced);
       return;
     }
     const int err = errno;

@@ -99,6 +99,26 @@ void RemoveJournal(const std::string& journal, const struct stat& js) {
   if (StillNamed(journal, js) && ::unlink(journal.c_str()) == 0) FlushFolder(journal);
 }
 
+// The header of a journal of js's size, its own checksum right.
+bool ReadHeader(int fd, const struct stat& js, THeader& h) {
+  const auto size = static_cast<std::uint64_t>(js.st_size);
+  std::string bytes;
+  if (size < kHeaderSize || !ReadExactly(fd, bytes, kHeaderSize)) return false;
+  std::memcpy(&h, bytes.data(), kHeaderSize);
+  return std::memcmp(h.Magic, kMagic, sizeof kMagic) == 0 &&
+         h.HeaderSum == Checksum(std::string_view(bytes.data(), kSummed)) && h.OldSize <= size &&
+         h.NewSize <= size && kHeaderSize + h.OldSize + h.NewSize == size;
+}
+
+bool AboutThisFile(const THeader& h, const struct stat& st) {
+  return h.Dev == static_cast<std::uint64_t>(st.st_dev) && h.Ino == static_cast<std::uint64_t>(st.st_ino);
+}
+
+bool Trusted(const struct stat& js, const struct stat& st) {
+  return (js.st_uid == ::geteuid() || js.st_uid == st.st_uid || js.st_uid == 0) &&
+         (js.st_mode & (S_IWGRP | S_IWOTH)) == 0 && js.st_nlink == 1;
+}
+
 // Every byte the file holds is the old or the new one at its place (past the
 // old end, zeros of reserved room stand for the old): what a rewrite from
 // the start leaves wherever it stopped.
@@ -137,8 +157,7 @@ TRewriteRecovery Recover(const std::string& path, int fd, const struct stat& st,
   }
   struct stat js;
   if (::fstat(j.fd, &js) != 0 || !S_ISREG(js.st_mode)) return {};
-  const bool trusted = (js.st_uid == ::geteuid() || js.st_uid == st.st_uid || js.st_uid == 0) &&
-                       (js.st_mode & (S_IWGRP | S_IWOTH)) == 0 && js.st_nlink == 1;
+  const bool trusted = Trusted(js, st);
   if (::flock(j.fd, LOCK_EX | LOCK_NB) != 0) return {TRewriteState::Busy, journal};
   // Its save may have ended between the open and the lock.
   if (!StillNamed(journal, js)) return {};
@@ -146,14 +165,15 @@ TRewriteRecovery Recover(const std::string& path, int fd, const struct stat& st,
   std::string bytes, file;
   try {
     THeader h;
-    const auto size = static_cast<std::uint64_t>(js.st_size);
-    bool whole = size >= kHeaderSize && ReadWhole(j.fd, bytes) && bytes.size() == size;
-    if (whole) {
-      std::memcpy(&h, bytes.data(), kHeaderSize);
-      whole = std::memcmp(h.Magic, kMagic, sizeof kMagic) == 0 &&
-              h.HeaderSum == Checksum(std::string_view(bytes.data(), kSummed)) && h.OldSize <= size &&
-              h.NewSize <= size && kHeaderSize + h.OldSize + h.NewSize == size;
-    }
+    bool whole = ReadHeader(j.fd, js, h);
+    // The header first: a journal of another file, or of another size than
+    // this file has, is not read at all.
+    if (whole && !AboutThisFile(h, st)) return {};
+    struct stat now;
+    if (whole && ::fstat(fd, &now) == 0 && static_cast<std::uint64_t>(now.st_size) != h.OldSize &&
+        static_cast<std::uint64_t>(now.st_size) != h.NewSize)
+      return {};
+    whole = whole && ReadWhole(j.fd, bytes) && bytes.size() == static_cast<std::uint64_t>(js.st_size);
     const std::string_view oldBytes = whole ? std::string_view(bytes).substr(kHeaderSize, h.OldSize) : "";
     const std::string_view newBytes = whole ? std::string_view(bytes).substr(kHeaderSize + h.OldSize) : "";
     if (!whole || Checksum(oldBytes) != h.OldSum || Checksum(newBytes) != h.NewSum) {
@@ -161,7 +181,6 @@ TRewriteRecovery Recover(const std::string& path, int fd, const struct stat& st,
       if (trusted) RemoveJournal(journal, js);
       return {};
     }
-    if (h.Dev != static_cast<std::uint64_t>(st.st_dev) || h.Ino != static_cast<std::uint64_t>(st.st_ino)) return {};
     if (!ReadWhole(fd, file)) return {TRewriteState::Unfinished, journal};
     if (file == newBytes || file == oldBytes) {
       if (!trusted) return {};
@@ -233,6 +252,18 @@ TRewriteRecovery RecoverInPlaceRewrite(const std::string& path) noexcept {
   } catch (...) {
     return {};
   }
+}
+
+void TInPlaceJournal::Forget(const std::string& path, const struct stat& replaced) noexcept {
+  const std::string journal = JournalPathFor(path, replaced.st_ino);
+  TFd j(::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat js;
+  if (j.fd < 0 || ::fstat(j.fd, &js) != 0 || !S_ISREG(js.st_mode) || !Trusted(js, replaced) ||
+      ::flock(j.fd, LOCK_EX | LOCK_NB) != 0)
+    return;
+  THeader h;
+  // One that is not whole never touched the file; one of another file stays.
+  if (!ReadHeader(j.fd, js, h) || AboutThisFile(h, replaced)) RemoveJournal(journal, js);
 }
 
 void TInPlaceJournal::Settle(const std::string& path, int fd, const struct stat& st) {

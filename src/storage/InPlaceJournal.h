@@ -58,6 +58,9 @@ public:
   // removed. Throws std::system_error where it cannot be (EWOULDBLOCK: a save
   // is going on; EEXIST: a journal that cannot be used lies there).
   static void Settle(const std::string& path, int fd, const struct stat& st);
+  // After the file of that identity was replaced by a rename: its journal,
+  // if a stopped save left one, is about a file that is gone, and goes too.
+  static void Forget(const std::string& path, const struct stat& replaced) noexcept;
 
   // Writes the journal completely and flushes it and the folder, and names it
   // in an attribute of the file at targetFd where the file system keeps

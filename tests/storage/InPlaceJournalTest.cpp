@@ -466,6 +466,18 @@ TEST_F(InPlaceJournal, TheAttributeNamesNothingButTheFilesOwnJournal) {
   EXPECT_EQ(ReadBytes(otherJournal), "precious too");
 }
 
+// A save by rename replaces the whole file: the journal of the one it
+// replaced is about a file that is gone.
+TEST_F(InPlaceJournal, ASaveByRenameTakesTheJournalOfTheFileItReplaces) {
+  const std::string path = Mixed();
+  const std::string journal = JournalOf(path);
+  ASSERT_EQ(unlink(Path("link.nrd").c_str()), 0);  // now a rename keeps everything
+  Save(path, 3, "abc");
+  EXPECT_EQ(ReadBytes(path), Bytes(3, "abc"));
+  EXPECT_FALSE(std::filesystem::exists(journal));
+  EXPECT_EQ(Files(), std::set<std::string>{"decl.nrd"});
+}
+
 TEST_F(InPlaceJournal, TheCleanUpNeverTakesAJournal) {
   const std::string path = Mixed();
   const std::string journal = JournalOf(path);
