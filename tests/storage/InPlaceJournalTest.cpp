@@ -95,6 +95,13 @@ int SaveKilledAt(std::size_t at, const std::function<void()>& save) {
   });
 }
 
+// A journal with one bit changed (out of line: inlined, GCC 12 warns of a
+// write past a short string it imagines).
+[[gnu::noinline]] std::string Flipped(std::string bytes, std::size_t at) {
+  bytes.at(at) = static_cast<char>(bytes.at(at) ^ 1);
+  return bytes;
+}
+
 void MakeOld(const std::string& path) {
   const timespec times[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
@@ -168,11 +175,15 @@ TEST_F(InPlaceJournal, ASaveKilledAtEveryStepAndByteLeavesTheOldOrTheNewFile) {
     int kills = 0, gotOld = 0, gotNew = 0, refused = 0, mixedOnDisk = 0;
     const std::string path = Path("decl.nrd"), link = Path("link.nrd");
     const std::string oldBytes = Bytes(shape.OldIncomes, "old"), newBytes = Bytes(shape.NewIncomes, "new");
-    if (shape.OldIncomes == shape.NewIncomes) ASSERT_EQ(oldBytes.size(), newBytes.size());
+    if (shape.OldIncomes == shape.NewIncomes) {
+      ASSERT_EQ(oldBytes.size(), newBytes.size());
+    }
     auto saveOld = [&] { Save(path, shape.OldIncomes, "old"); };
     auto saveNew = [&] { Save(path, shape.NewIncomes, "new"); };
     saveOld();
-    if (shape.InPlace) ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+    if (shape.InPlace) {
+      ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+    }
     in_place_testing::SetPieceSize(7919);
     const std::vector<std::string> steps = StepsOf(saveNew);
     ASSERT_EQ(std::count(steps.begin(), steps.end(), "in place"), shape.InPlace ? 1 : 0);
@@ -203,7 +214,9 @@ TEST_F(InPlaceJournal, ASaveKilledAtEveryStepAndByteLeavesTheOldOrTheNewFile) {
       const std::string now = ReadBytes(path);
       ASSERT_TRUE(now == oldBytes || now == newBytes) << "a mix of " << now.size() << " bytes";
       EXPECT_EQ(d.Person.Info.Surname, now == oldBytes ? "old" : "new");
-      if (shape.InPlace) EXPECT_EQ(ReadBytes(link), now);
+      if (shape.InPlace) {
+        EXPECT_EQ(ReadBytes(link), now);
+      }
       (now == oldBytes ? gotOld : gotNew)++;
       // What is left beside it: at most one temporary, which goes once stale.
       std::set<std::string> others = Files();
@@ -302,9 +315,9 @@ TEST_F(InPlaceJournal, ADamagedJournalIsRemovedAndTheFileOpensAsItWas) {
       {"half", [](std::string j) { return j.substr(0, j.size() / 2); }},
       {"one byte short", [](std::string j) { return j.substr(0, j.size() - 1); }},
       {"one byte more", [](std::string j) { return j + "x"; }},
-      {"a header byte flipped", [](std::string j) { j[20] ^= 1; return j; }},
-      {"an old byte flipped", [](std::string j) { j[100] ^= 1; return j; }},
-      {"a new byte flipped", [](std::string j) { j[j.size() - 100] ^= 1; return j; }},
+      {"a header byte flipped", [](std::string j) { return Flipped(std::move(j), 20); }},
+      {"an old byte flipped", [](std::string j) { return Flipped(std::move(j), 100); }},
+      {"a new byte flipped", [](std::string j) { return Flipped(std::move(j), j.size() - 100); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
