@@ -333,7 +333,9 @@ TEST_F(CliTest, ABusyFileAFolderAndAFolderThatTakesNoFilesSayWhatTheyAre) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const int held = c.Hold ? ::open(nrd.toLocal8Bit().constData(), O_RDONLY) : -1;
-    if (c.Hold) ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    if (c.Hold) {
+      ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    }
     const TRun r = Cli(c.Args);
     if (held >= 0) ::close(held);
     EXPECT_EQ(r.Code, 2) << r;

@@ -80,7 +80,9 @@ TEST_F(LoadDeclarationTest, AMissingBusyOrFolderNameSaysWhatItIs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const int held = c.Hold ? open(c.Path.c_str(), O_RDONLY) : -1;
-    if (c.Hold) ASSERT_EQ(flock(held, LOCK_EX), 0);
+    if (c.Hold) {
+      ASSERT_EQ(flock(held, LOCK_EX), 0);
+    }
     TDeclClass decl;
     const TLoadResult r = LoadDeclaration(decl, c.Path);
     EXPECT_EQ(r.Failure, c.Failure);
