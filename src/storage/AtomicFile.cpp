@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/acl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "storage/FilePath.h"
+#include "storage/InPlaceJournal.h"
 #include "storage/StorageErrors.h"
 
 namespace {
@@ -171,6 +173,13 @@ bool ReadAll(int fd, std::string& out) {
   return true;
 }
 
+// A folder that exists but takes no files (as /proc) is no missing folder.
+int CreateFailure(int err, const std::string& folder) {
+  struct stat st;
+  if (err == ENOENT && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EACCES;
+  return err;
+}
+
 }  // namespace
 
 std::string ResolveSaveTarget(const std::string& path) {
@@ -250,7 +259,14 @@ std::size_t RemoveStaleTemporaries(const std::string& folder) noexcept {
     if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     // A younger one may belong to a save going on right now.
     if (st.st_mtime > now - kStaleSeconds) continue;
-    if (::unlinkat(dirFd, e->d_name, 0) == 0) ++removed;
+    // An older one too, if its save was stopped for a while: its writer holds a lock on it.
+    int fd = ::openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && held.st_ino == st.st_ino &&
+        held.st_dev == st.st_dev && ::unlinkat(dirFd, e->d_name, 0) == 0)
+      ++removed;
+    ::close(fd);
   }
   ::closedir(dir);
   return removed;
@@ -283,7 +299,9 @@ TAtomicFile::TAtomicFile(std::string target, StepHook hook)
   // A new file gets the usual mode under the umask from the system itself;
   // one that replaces a file gets that file's mode below.
   fd_ = CreateTemporary(dir_, exists ? 0600 : 0666, tempName_);
-  if (fd_ < 0) Fail(target_);
+  if (fd_ < 0) Fail(CreateFailure(errno, folder), target_);
+  // Held while the temporary lives, so that no clean-up takes it from a slow save.
+  ::flock(fd_, LOCK_EX | LOCK_NB);
   temp_ = (folder == "/" ? "" : folder) + "/" + tempName_;
 
   if (exists) {
@@ -334,6 +352,8 @@ void TAtomicFile::Commit() {
   if (!inPlace_) {
     if (::fsync(fd_) != 0) Fail(target_);
     Step("flushed");
+    struct stat replaced;
+    const bool replacing = ::fstatat(dir_, name_.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(replaced.st_mode);
     if (::renameat(dir_, tempName_.c_str(), dir_, name_.c_str()) == 0) {
       ::close(fd_);
       fd_ = -1;
@@ -342,6 +362,7 @@ void TAtomicFile::Commit() {
       tempName_.clear();
       // The rename itself must reach the disk too.
       ::fsync(dir_);
+      if (replacing) TInPlaceJournal::Forget(target_, replaced);
       return;
     }
     const int err = errno;
@@ -356,8 +377,10 @@ void TAtomicFile::Commit() {
 }
 
 // The file keeps its inode, so its owner, group, mode and every hard link.
-// Room is reserved before the first byte changes, and a failure on the way
-// writes the old bytes back.
+// A journal beside it holds the old and the new bytes, durable before the
+// first byte changes, so that a save stopped half-way is finished at the next
+// open; room is reserved before the first byte changes, and a failure on the
+// way writes the old bytes back.
 void TAtomicFile::ReplaceInPlace(const std::string& bytes) {
   int fd = ::open(target_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) Fail(target_);
@@ -368,22 +391,34 @@ void TAtomicFile::ReplaceInPlace(const std::string& bytes) {
   struct stat st;
   if (::fstat(fd, &st) != 0) Fail(target_);
   if (!S_ISREG(st.st_mode)) Fail(EISDIR, target_);
+  // What an earlier save stopped half-way left is finished first.
+  TInPlaceJournal::Settle(target_, fd, st);
   std::string old;
   if (!ReadAll(fd, old)) Fail(target_);
+  const TJournalStep step = [this](std::string_view s) { Step(s); };
+  TInPlaceJournal journal(target_, fd, st, old, bytes, step);
   const auto newSize = static_cast<off_t>(bytes.size());
-  if (newSize > static_cast<off_t>(old.size())) {
-    const int err = ::posix_fallocate(fd, 0, newSize);
-    if (err != 0) {
-      ::ftruncate(fd, static_cast<off_t>(old.size()));
-      Fail(err, target_);
+  const auto oldSize = static_cast<off_t>(old.size());
+  auto putBack = [&] {
+    if (WriteAll(fd, old, 0) && ::ftruncate(fd, oldSize) == 0 && ::fsync(fd) == 0) journal.Remove();
+  };
+  int err = 0;
+  try {
+    if (newSize > oldSize) err = ::posix_fallocate(fd, 0, newSize);
+    if (err == 0) {
+      Step("in place");
+      if (WritePieces(fd, bytes, 0, step, "in place part") && ::ftruncate(fd, newSize) == 0 && ::fsync(fd) == 0) {
+        Step("rewritten");
+        journal.Remove();
+        return;
+      }
+      err = errno;
     }
+  } catch (...) {
+    putBack();
+    throw;
   }
-  Step("in place");
-  if (WriteAll(fd, bytes, 0) && ::ftruncate(fd, newSize) == 0 && ::fsync(fd) == 0) return;
-  const int err = errno;
-  WriteAll(fd, old, 0);
-  ::ftruncate(fd, static_cast<off_t>(old.size()));
-  ::fsync(fd);
+  putBack();
   Fail(err, target_);
 }
 

@@ -14,8 +14,10 @@
 // and extended attributes. Where a rename cannot keep them (the file is
 // someone else's, its group is not ours, it has other hard links, or an
 // attribute cannot be set on the temporary), the bytes are written into the
-// file itself instead: room is reserved first, and any failure on the way puts
-// the old bytes back.
+// file itself instead: a journal beside it (storage/InPlaceJournal.h) first
+// holds the old and the new bytes, room is reserved, and any failure on the
+// way puts the old bytes back; a save killed half-way is finished by the next
+// open.
 //
 // The target is resolved as ResolveSaveTarget does, and the temporary is made
 // and renamed relative to the target's folder, so any path the system takes
@@ -26,9 +28,13 @@
 class TAtomicFile {
 public:
   // A step of a replacement, for tests: "temporary" (it exists, empty),
-  // "written" (Commit begins), "flushed" (just before the rename), "in place"
-  // (just before the file itself is overwritten). A hook that throws fails
-  // the save there.
+  // "written" (Commit begins), "flushed" (just before the rename); where the
+  // file itself is rewritten, "journal" (its journal begins), "journal part"
+  // (between pieces of it, see in_place_testing::SetPieceSize), "journal
+  // written" (it is durable), "in place" (just before the file itself is
+  // overwritten), "in place part" (between pieces of that) and "rewritten"
+  // (the file is flushed, the journal not yet removed). A hook that throws
+  // fails the save there.
   using StepHook = std::function<void(std::string_view step)>;
 
   explicit TAtomicFile(std::string target, StepHook hook = {});
@@ -94,7 +100,8 @@ void WriteFileAtomically(const std::string& target, std::string_view bytes, TAto
 // fits the folder has a temporary that fits too.
 bool IsSaveTemporaryName(std::string_view name);
 // Removes from the folder the temporaries of this program (regular files of
-// that name) last changed more than a minute ago: what a killed save left.
+// that name) last changed more than a minute ago and not locked by a save
+// still going on: what a killed save left. Journals are never touched.
 // Every save does it for its own folder; the program does it at start-up.
 // Returns how many were removed; never throws.
 std::size_t RemoveStaleTemporaries(const std::string& folder) noexcept;

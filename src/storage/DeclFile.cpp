@@ -255,7 +255,7 @@ void RefuseForeignTarget(const std::string& name) {
   try {
     ResolveSaveTarget(name);
   } catch (const ESaveTargetRefused& e) {
-    throw mEBadStorage(storage_msg::kCannotWrite + name + ": " + e.Reason(), 22);
+    throw mEBadStorage(storage_msg::kCannotWrite + name + ": " + e.Reason(), 30);
   } catch (const std::system_error&) {
     // A missing folder and the like: CheckTarget says it as before.
   }
@@ -270,7 +270,12 @@ void CheckTarget(const std::string& name, TargetLock& lock) {
     if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0 || ::access(name.c_str(), W_OK) != 0)
       throw CannotOpenError(name);
     lock.fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (lock.fd_ < 0 || ::flock(lock.fd_, LOCK_EX | LOCK_NB) != 0) throw CannotOpenError(name);
+    if (lock.fd_ < 0) throw CannotOpenError(name);
+    // Readers share the file; a save waits for none of them and says so.
+    if (::flock(lock.fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) throw BusyError(name);
+      throw CannotOpenError(name);
+    }
     if (::access(FolderOf(name).c_str(), W_OK | X_OK) != 0) throw CannotOpenError(name);
     return;
   }

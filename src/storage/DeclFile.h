@@ -9,9 +9,10 @@
 namespace decl_file_testing {
 
 // Called by SaveToFile at each step of replacing the file (see TAtomicFile):
-// "temporary", "written", "flushed", or "in place" where the file itself is
-// rewritten. A hook that throws makes the save fail exactly there. Empty by
-// default.
+// "temporary", "written", "flushed", or, where the file itself is rewritten,
+// "journal", "journal part", "journal written", "in place", "in place part"
+// and "rewritten". A hook that throws makes the save fail exactly there.
+// Empty by default.
 void SetSaveHook(std::function<void(std::string_view step)> hook);
 
 // LoadFromFile reads a file laid out as this program writes it in one pass

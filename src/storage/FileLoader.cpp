@@ -55,15 +55,23 @@ mTFileLoader::mTFileLoader(std::string FileName, TUnread) : fileName_(std::move(
 }
 
 void mTFileLoader::Open() {
-  struct stat st;
-  if (::stat(fileName_.c_str(), &st) != 0 && errno == ENOENT) {
-    int created = ::open(fileName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (created < 0 && errno != EEXIST) throw CannotCreateError(fileName_);
-    if (created >= 0) ::close(created);
+  // Reading never creates: a mistyped name must not leave an empty file behind.
+  if (!readOnly_) {
+    struct stat st;
+    if (::stat(fileName_.c_str(), &st) != 0 && errno == ENOENT) {
+      int created = ::open(fileName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (created < 0 && errno != EEXIST) throw CannotCreateError(fileName_);
+      if (created >= 0) ::close(created);
+    }
   }
   // O_NONBLOCK: a FIFO of that name must not hang the open; it is refused below.
   fd_ = ::open(fileName_.c_str(), (readOnly_ ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd_ < 0) throw CannotOpenError(fileName_);
+  if (fd_ >= 0) return;
+  const int err = errno;
+  struct stat st;
+  if (err == ENOENT) throw NotFoundError(fileName_);
+  if (err == EISDIR || (::stat(fileName_.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) throw FolderError(fileName_);
+  throw CannotOpenError(fileName_);
 }
 
 mTFileLoader::mTFileLoader(std::uint8_t* memory, std::uint64_t MapSize) : mapSize_(MapSize), ownsFd_(false) {
@@ -75,12 +83,27 @@ mTFileLoader::mTFileLoader(std::uint8_t* memory, std::uint64_t MapSize) : mapSiz
 
 void mTFileLoader::LockAndLoad(bool read) {
   struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+    Close();
+    throw CannotOpenError(fileName_);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    Close();
+    throw FolderError(fileName_);
+  }
   // A file opened by name whose owner may not write it counts as read-only
   // whoever we are, root included, as the read-only attribute would.
-  bool usable = fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+  bool usable = S_ISREG(st.st_mode);
   if (usable && ownsFd_ && !readOnly_ && (st.st_mode & S_IWUSR) == 0) usable = false;
-  if (!usable || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+  if (!usable) {
     Close();
+    throw CannotOpenError(fileName_);
+  }
+  // Readers share the file; a writer has it alone.
+  if (::flock(fd_, (readOnly_ ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+    const bool busy = errno == EWOULDBLOCK;
+    Close();
+    if (busy) throw BusyError(fileName_);
     throw CannotOpenError(fileName_);
   }
   try {

@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 
-// A file held in memory as one region. The file stays open, under an
-// exclusive non-blocking lock, for as long as the loader lives: a second
-// loader on the same file fails with number 21 instead of waiting.
+// A file held in memory as one region. The file stays open, under a
+// non-blocking lock, for as long as the loader lives: readers share the file
+// (a shared lock), a read/write loader has it alone (an exclusive one), and a
+// loader that meets the other kind of lock fails at once with number 23
+// instead of waiting.
 //
 // Read-only, the file's bytes are read into memory of the loader's own while
 // the lock is held, so that another process shortening the file (the lock is
@@ -14,7 +16,9 @@
 // file is mapped, and what is written to the view reaches the file.
 class mTFileLoader {
 public:
-  // Opens (creating a missing file empty) and loads FileName. MapSize 0 takes
+  // Opens and loads FileName. A read-only loader never creates a file (a
+  // missing one fails with number 22); a read/write one creates a missing
+  // file empty. MapSize 0 takes
   // the file's present size; a read/write mapping larger than the file
   // extends it, the new bytes zero. Failures throw and leave nothing open.
   mTFileLoader(std::string FileName, std::uint64_t MapSize, bool ReadOnly);
@@ -51,7 +55,7 @@ public:
   void Flush();
 
 private:
-  // Checks what the descriptor refers to, takes the exclusive lock and
+  // Checks what the descriptor refers to, takes the lock and
   // loads or maps it; on failure everything is released again.
   void Open();
   void LockAndLoad(bool read);

@@ -11,6 +11,14 @@ mEBadStorage CannotOpenError(const std::string& fileName) {
   return mEBadStorage(storage_msg::kCannotOpen + fileName + "\r" + storage_msg::kReadOnlyHint, 21);
 }
 
+mEBadStorage NotFoundError(const std::string& fileName) { return mEBadStorage(storage_msg::kNotFound + fileName, 22); }
+
+mEBadStorage BusyError(const std::string& fileName) {
+  return mEBadStorage(storage_msg::kBusy + fileName + storage_msg::kBusyHint, 23);
+}
+
+mEBadStorage FolderError(const std::string& fileName) { return mEBadStorage(storage_msg::kFolder + fileName, 24); }
+
 std::string SystemReason(int err) {
   switch (err) {
     case EACCES:
@@ -28,6 +36,10 @@ std::string SystemReason(int err) {
     case ENAMETOOLONG: return "слишком длинное имя файла";
     case EWOULDBLOCK: return "файл занят другой программой";
     case EPIPE: return "программа, читавшая вывод, закрыла канал";
+    // Only a save in place meets it: a journal of its own name lies there already.
+    case EEXIST:
+      return "рядом с ним лежит журнал прерванного сохранения (.tavelia-journal-…), который нельзя завершить "
+             "от имени этого пользователя";
     default: return std::strerror(err);
   }
 }

@@ -14,10 +14,11 @@
 //  20       | mEBadStorage     | a missing file cannot be created
 //  21       | mEBadStorage     | the file cannot be opened in the requested mode: no
 //           |                  | permission, its owner has no write bit (read only, even
-//           |                  | for root), not a regular file, or another loader holds it
-//  22       | mEBadStorage     | a save's target is refused: a symbolic link of another user
-//           |                  | in a sticky folder everyone may write to, or not a regular
-//           |                  | file (a device, pipe, socket, folder); the message says which
+//           |                  | for root), or not a regular file
+//  22       | mEBadStorage     | no file of that name to read (reading never creates one)
+//  23       | mEBadStorage     | another program holds the file: a save has it alone, or
+//           |                  | readers share it while a save is wanted
+//  24       | mEBadStorage     | the name is that of a folder
 //  25       | mEMemoryAllocate | the mapping would have 0 bytes
 //  26       | mEMemoryAllocate | the file cannot be sized for the mapping
 //  27       | mEMemoryAllocate | the view cannot be mapped
@@ -25,6 +26,9 @@
 //           |                  | file-size limit is reached (the message says so)
 //  29       | mEWriteStorage   | the saved bytes cannot be written, flushed or the file
 //           |                  | replaced (the message gives the system's reason)
+//  30       | mEBadStorage     | a save's target is refused: a symbolic link of another user
+//           |                  | in a sticky folder everyone may write to, or not a regular
+//           |                  | file (a device, pipe, socket, folder); the message says which
 //  50       | mEMemoryAllocate | CreateStorage without a loader
 //  51, 81, 150, 160, 170, 180 | mEWriteStorage | a write on a read-only storage
 //  52, 69   | mEAlreadyCreated | CreateStorage / OpenStorage on an opened storage
@@ -65,6 +69,10 @@ class mEOpenStream : public mEPrivBase { using mEPrivBase::mEPrivBase; };
 namespace storage_msg {
 inline constexpr const char* kCannotOpen = "Невозможно открыть или создать фаил: ";
 inline constexpr const char* kReadOnlyHint = "Возможно он с признаком 'read only'";
+inline constexpr const char* kNotFound = "Файл не найден: ";
+inline constexpr const char* kBusy = "Файл занят другой программой: ";
+inline constexpr const char* kBusyHint = ". Повторите, когда она его освободит.";
+inline constexpr const char* kFolder = "Указана папка, а не файл: ";
 inline constexpr const char* kZeroLength = "Создаваемый фаил отображения не может быть нулевой длины.";
 inline constexpr const char* kNoMapping = "Не удается создать отображение файла.";
 inline constexpr const char* kCannotWrite = "Не удается записать фаил: ";
@@ -86,6 +94,9 @@ bool IsNoRoom(int err);
 // "Не удается записать фаил: NAME: reason": number 28 when there is no room, else 29.
 mEWriteStorage WriteError(const std::string& fileName, int err);
 
-// Number 20 and 21 for a file name.
+// Number 20, 21, 22, 23 and 24 for a file name.
 mEBadStorage CannotCreateError(const std::string& fileName);
 mEBadStorage CannotOpenError(const std::string& fileName);
+mEBadStorage NotFoundError(const std::string& fileName);
+mEBadStorage BusyError(const std::string& fileName);
+mEBadStorage FolderError(const std::string& fileName);

@@ -20,7 +20,17 @@
 #include "pages/AdrsFrame.h"
 #include "pages/DoxodFrame.h"
 #include "pages/PrsnInfFrame.h"
+#include "storage/DeclFile.h"
+#include "storage/InPlaceJournal.h"
 #include "storage/LoadDeclaration.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace apptest {
 namespace {
@@ -136,6 +146,64 @@ TEST_F(FileCommands, ANameThatIsNotUtf8IsTheFilesOwn) {
   EXPECT_EQ(again.BoxTexts(), QStringList{QStringLiteral("Файл декларации не найден: ") + Dir.path() +
                                           QStringLiteral("/\\xC8-нет.nrd")});
   EXPECT_EQ(names(), std::vector<std::string>{name});
+}
+
+// A file held by another program is not called damaged.
+TEST_F(FileCommands, OpenOfABusyFileSaysItIsBusy) {
+  TScript script;
+  TMainForm& w = Make();
+  const QString busy = CopyOfExample(QStringLiteral("busy.nrd"));
+  const int held = ::open(busy.toLocal8Bit().constData(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  script.Choose(busy);
+  w.FBOpe->click();
+  ::close(held);
+  EXPECT_EQ(script.BoxTexts(),
+            QStringList{QStringLiteral("Файл занят другой программой: %1. Повторите, когда она его освободит.").arg(busy)})
+      << script.BoxTexts().join('\n').toStdString();
+}
+
+// A save that rewrote the file in place and was stopped half-way is finished
+// when the window opens the file.
+TEST_F(FileCommands, OpenOfAFileASaveLeftPartNewFinishesThatSave) {
+  const std::string path = CopyOfExample().toStdString();
+  ASSERT_EQ(::link(path.c_str(), Path(QStringLiteral("link.nrd")).toStdString().c_str()), 0);  // saved in place
+  TDeclClass d;
+  ASSERT_TRUE(LoadDeclaration(d, path).Ok());
+  d.Person.Info.Surname = "Schmidt-Neu";
+  // As a kill half-way through the rewrite would leave them: the file part
+  // new and its journal beside it.
+  auto read = [](const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  const std::string journal = JournalPathFor(path, st.st_ino);
+  std::string partNew, journalBytes;
+  in_place_testing::SetPieceSize(64);
+  decl_file_testing::SetSaveHook([&](std::string_view step) {
+    if (step != "in place part" || !partNew.empty()) return;
+    partNew = read(path);
+    journalBytes = read(journal);
+    throw std::runtime_error("stopped");
+  });
+  EXPECT_THROW(d.SaveToFile(path), std::runtime_error);
+  decl_file_testing::SetSaveHook({});
+  in_place_testing::SetPieceSize(0);
+  ASSERT_FALSE(partNew.empty());
+  std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << partNew;
+  std::ofstream(journal, std::ios::binary) << journalBytes;
+  ASSERT_EQ(read(path), partNew);
+
+  TScript script;
+  TMainForm& w = Make();
+  script.Choose(QString::fromStdString(path));
+  w.FBOpe->click();
+  EXPECT_TRUE(script.BoxTexts().isEmpty()) << script.BoxTexts().join('\n').toStdString();
+  EXPECT_EQ(w.Decl->Person.Info.Surname, "Schmidt-Neu");
+  EXPECT_EQ(read(path), d.SaveToBytes());
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(journal)));
 }
 
 TEST_F(FileCommands, CancelledOpenChangesNothing) {

@@ -2,9 +2,12 @@
 // messages and its exit code.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 
 #include <QByteArray>
 #include <QDir>
@@ -405,6 +408,54 @@ TEST_F(CliTest, MissingFileIsReportedAndNotCreated) {
     ASSERT_FALSE(r.ErrLines().isEmpty()) << r;
     EXPECT_EQ(r.ErrLines()[0], QStringLiteral("Файл декларации не найден: ") + path);
     EXPECT_FALSE(QFileInfo::exists(path));
+  }
+}
+
+// Read-only commands on one file at the same time all read it.
+TEST_F(CliTest, ParallelReadersOfOneFileAllSucceed) {
+  const QString nrd = Build(Fixture("complete.json"));
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 12; ++i) {
+      runs.push_back(std::make_unique<QProcess>());
+      runs.back()->start(kCli, {i % 2 ? "dump" : "totals", nrd});
+    }
+    for (auto& p : runs) {
+      ASSERT_TRUE(p->waitForFinished(60000));
+      EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+  }
+}
+
+// What is not a damaged file, nor a missing folder, is not called one.
+TEST_F(CliTest, ABusyFileAFolderAndAFolderThatTakesNoFilesSayWhatTheyAre) {
+  const QString nrd = Build(Fixture("complete.json"));
+  struct Case {
+    const char* Name;
+    QStringList Args;
+    bool Hold;  // another program holds the file alone meanwhile
+    QString Message;
+  };
+  const Case cases[] = {
+      {"a file held by another program", {"dump", nrd}, true,
+       QStringLiteral("Файл занят другой программой: %1. Повторите, когда она его освободит.").arg(nrd)},
+      {"a folder as the declaration", {"check", dir_.path(), "--today", "15.06.2004"}, false,
+       QStringLiteral("Указана папка, а не файл: %1").arg(dir_.path())},
+      {"a folder that takes no files", {"export", nrd, "--dir", "/proc", "--now", "15.06.2004 10:30:05"}, false,
+       QStringLiteral("Не удалось записать файл /proc/O5678902.001: нет доступа")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int held = c.Hold ? ::open(nrd.toLocal8Bit().constData(), O_RDONLY) : -1;
+    if (c.Hold) {
+      ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    }
+    const TRun r = Cli(c.Args);
+    if (held >= 0) ::close(held);
+    EXPECT_EQ(r.Code, 2) << r;
+    EXPECT_EQ(r.ErrLines(), QStringList{c.Message}) << r;
+    EXPECT_EQ(r.Out, QString()) << r;
   }
 }
 

@@ -1,11 +1,13 @@
 #include "storage/AtomicFile.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/sysmacros.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -249,6 +251,21 @@ TEST_F(AtomicFile, MissingFolderFailsWithTheSystemsReason) {
   } catch (const std::system_error& e) {
     EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
   }
+}
+
+// A save stopped for over a minute (a slow disk, a process stopped and
+// continued) keeps its temporary: its writer holds a lock on it.
+TEST_F(AtomicFile, ATemporaryInUseIsNeverTakenByTheCleanUp) {
+  const std::string path = Path("slow.txt");
+  WriteBytes(path, "old");
+  TAtomicFile file(path);
+  file.Write("new");
+  const timespec times[2] = {{time(nullptr) - 600, 0}, {time(nullptr) - 600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.TempPath().c_str(), times, 0), 0);
+  EXPECT_EQ(RemoveStaleTemporaries(dir_.string()), 0u);  // as another save's clean-up would
+  file.Commit();
+  EXPECT_EQ(ReadBytes(path), "new");
+  EXPECT_EQ(Files(), std::set<std::string>{"slow.txt"});
 }
 
 }  // namespace

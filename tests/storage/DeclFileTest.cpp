@@ -402,18 +402,20 @@ TEST_F(DeclFile, BothWaysOfLoadingAgree) {
   }
 }
 
-TEST_F(DeclFile, EmptyOrMissingFileFails25AndIsCreated) {
-  for (const char* name : {"missing.nrd", "empty.nrd"}) {
-    SCOPED_TRACE(name);
-    std::string path = Path(name);
-    if (std::string(name) == "empty.nrd") WriteBytes(path, "");
-    TDeclClass d;
-    auto e = Catch<mEMemoryAllocate>([&] { d.LoadFromFile(path); });
-    EXPECT_EQ(e.ErrorCode, 25);
-    EXPECT_EQ(e.ContextCode, 0);
-    EXPECT_TRUE(std::filesystem::exists(path));
-    EXPECT_EQ(std::filesystem::file_size(path), 0u);
-  }
+TEST_F(DeclFile, AnEmptyFileFails25AndAMissingOneIsNotCreated) {
+  const std::string empty = Path("empty.nrd");
+  WriteBytes(empty, "");
+  TDeclClass d;
+  auto e = Catch<mEMemoryAllocate>([&] { d.LoadFromFile(empty); });
+  EXPECT_EQ(e.ErrorCode, 25);
+  EXPECT_EQ(e.ContextCode, 0);
+  // What the page-viewing tool is given when a name is mistyped.
+  const std::string missing = Path("missing.nrd");
+  auto m = Catch<mEBadStorage>([&] { d.LoadFromFile(missing); });
+  EXPECT_EQ(m.ErrorCode, 22);
+  EXPECT_EQ(m.ContextCode, 390);
+  EXPECT_EQ(m.what(), "Файл не найден: " + missing);
+  EXPECT_EQ(Files(), std::set<std::string>{"empty.nrd"});
 }
 
 // Loading errors and the context the declaration adds to them.
@@ -474,18 +476,36 @@ TEST_F(DeclFile, LoadErrorsCarryTheirContext) {
   }
 }
 
-TEST_F(DeclFile, LockedFileFails21WithContext) {
+// Readers share a file, a save has it alone; a file held the other way is
+// busy, not damaged.
+TEST_F(DeclFile, ReadersShareAFileAndASaveWaitsForNoneOfThem) {
   std::string path = Path("locked.nrd");
   TDeclClass d;
+  d.Person.Info.Surname = "first";
   d.SaveToFile(path);
-  mTFileLoader holder(path, 0, true);
-  TDeclClass other;
-  auto load = Catch<mEBadStorage>([&] { other.LoadFromFile(path); });
-  EXPECT_EQ(load.ErrorCode, 21);
-  EXPECT_EQ(load.ContextCode, 390);
-  auto save = Catch<mEBadStorage>([&] { d.SaveToFile(path); });
-  EXPECT_EQ(save.ErrorCode, 21);
-  EXPECT_EQ(save.ContextCode, 389);
+  const std::string busy = "Файл занят другой программой: " + path + ". Повторите, когда она его освободит.";
+  {
+    mTFileLoader reader(path, 0, true);
+    TDeclClass other;
+    other.LoadFromFile(path);  // a second reader meanwhile
+    EXPECT_EQ(other.Person.Info.Surname, "first");
+    d.Person.Info.Surname = "second";
+    auto save = Catch<mEBadStorage>([&] { d.SaveToFile(path); });
+    EXPECT_EQ(save.ErrorCode, 23);
+    EXPECT_EQ(save.ContextCode, 389);
+    EXPECT_EQ(save.what(), busy);
+  }
+  {
+    mTFileLoader writer(path, 0, false);
+    TDeclClass other;
+    auto load = Catch<mEBadStorage>([&] { other.LoadFromFile(path); });
+    EXPECT_EQ(load.ErrorCode, 23);
+    EXPECT_EQ(load.ContextCode, 390);
+    EXPECT_EQ(load.what(), busy);
+  }
+  TDeclClass back;
+  back.LoadFromFile(path);
+  EXPECT_EQ(back.Person.Info.Surname, "first");
   EXPECT_EQ(Files(), std::set<std::string>{"locked.nrd"});
 }
 

@@ -17,20 +17,34 @@ std::string ReadOnlyMessage(const std::string& path) {
   return "Невозможно открыть или создать фаил: " + path + "\rВозможно он с признаком 'read only'";
 }
 
-TEST_F(FileLoader, MapsTheWholeFileAndHoldsItExclusively) {
+std::string BusyMessage(const std::string& path) {
+  return "Файл занят другой программой: " + path + ". Повторите, когда она его освободит.";
+}
+
+TEST_F(FileLoader, ReadersShareTheFileAndAWriterHasItAlone) {
   std::string path = Path("a.nrd");
   WriteBytes(path, "abcdef");
-  {
-    mTFileLoader loader(path, 0, true);
-    EXPECT_TRUE(loader.Mapped());
-    EXPECT_TRUE(loader.ReadOnly());
-    EXPECT_EQ(loader.MapSize(), 6u);
-    EXPECT_EQ(std::memcmp(loader.View(), "abcdef", 6), 0);
-    // A second loader, in either mode, is refused at once instead of waiting.
-    for (bool readOnly : {true, false}) {
-      auto e = Catch<mEBadStorage>([&] { mTFileLoader second(path, 0, readOnly); });
-      EXPECT_EQ(e.ErrorCode, 21);
-      EXPECT_EQ(e.what(), ReadOnlyMessage(path));
+  struct Case {
+    bool firstReadOnly, secondReadOnly, shared;
+  };
+  const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.firstReadOnly ? "reader" : "writer") + " then " + (c.secondReadOnly ? "reader" : "writer"));
+    mTFileLoader first(path, 0, c.firstReadOnly);
+    EXPECT_TRUE(first.Mapped());
+    EXPECT_EQ(first.ReadOnly(), c.firstReadOnly);
+    EXPECT_EQ(first.MapSize(), 6u);
+    EXPECT_EQ(std::memcmp(first.View(), "abcdef", 6), 0);
+    if (c.shared) {
+      mTFileLoader second(path, 0, c.secondReadOnly);
+      EXPECT_EQ(std::memcmp(second.View(), "abcdef", 6), 0);
+      mTFileLoader unread(path, mTFileLoader::TUnread{});
+      EXPECT_EQ(unread.FileSize(), 6u);
+    } else {
+      // Refused at once instead of waiting, as busy.
+      auto e = Catch<mEBadStorage>([&] { mTFileLoader second(path, 0, c.secondReadOnly); });
+      EXPECT_EQ(e.ErrorCode, 23);
+      EXPECT_EQ(e.what(), BusyMessage(path));
     }
   }
   mTFileLoader again(path, 0, false);  // released with the first
@@ -50,16 +64,27 @@ TEST_F(FileLoader, WritableMappingExtendsTheFileAndReachesIt) {
   EXPECT_EQ(ReadBytes(path), "xy12345678");
 }
 
-TEST_F(FileLoader, MissingFileWithSizeZeroIsCreatedAndFails25) {
-  for (bool readOnly : {true, false}) {
-    std::string path = Path(readOnly ? "ro.nrd" : "rw.nrd");
-    auto e = Catch<mEMemoryAllocate>([&] { mTFileLoader loader(path, 0, readOnly); });
-    EXPECT_EQ(e.ErrorCode, 25);
-    EXPECT_STREQ(e.what(), "Создаваемый фаил отображения не может быть нулевой длины.");
-    ASSERT_TRUE(std::filesystem::exists(path));
-    EXPECT_EQ(std::filesystem::file_size(path), 0u);
-    mTFileLoader reopened(path, 4, false);  // and it was closed and unlocked
+TEST_F(FileLoader, AReaderNeverCreatesAFile) {
+  for (bool unread : {false, true}) {
+    std::string path = Path("missing.nrd");
+    auto e = Catch<mEBadStorage>([&] {
+      if (unread) mTFileLoader loader(path, mTFileLoader::TUnread{});
+      else mTFileLoader loader(path, 0, true);
+    });
+    EXPECT_EQ(e.ErrorCode, 22);
+    EXPECT_EQ(e.what(), "Файл не найден: " + path);
+    EXPECT_TRUE(Files().empty());
   }
+}
+
+TEST_F(FileLoader, MissingFileWithSizeZeroIsCreatedForWritingAndFails25) {
+  std::string path = Path("rw.nrd");
+  auto e = Catch<mEMemoryAllocate>([&] { mTFileLoader loader(path, 0, false); });
+  EXPECT_EQ(e.ErrorCode, 25);
+  EXPECT_STREQ(e.what(), "Создаваемый фаил отображения не может быть нулевой длины.");
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  mTFileLoader reopened(path, 4, false);  // and it was closed and unlocked
 }
 
 TEST_F(FileLoader, FileThatCannotBeCreatedFails20) {
@@ -80,12 +105,15 @@ TEST_F(FileLoader, ReadOnlyFileFails21ForWritingEvenForRoot) {
   EXPECT_EQ(reader.MapSize(), 4u);
 }
 
-TEST_F(FileLoader, SomethingElseThanAFileFails21) {
+TEST_F(FileLoader, AFolderSaysSoAndOtherThingsThanAFileFail21) {
   std::string fifo = Path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
-  for (const std::string& path : {dir_.string(), fifo}) {
-    SCOPED_TRACE(path);
-    EXPECT_EQ(Catch<mEBadStorage>([&] { mTFileLoader loader(path, 0, true); }).ErrorCode, 21);
+  for (bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly);
+    auto folder = Catch<mEBadStorage>([&] { mTFileLoader loader(dir_.string(), 0, readOnly); });
+    EXPECT_EQ(folder.ErrorCode, 24);
+    EXPECT_EQ(folder.what(), "Указана папка, а не файл: " + dir_.string());
+    EXPECT_EQ(Catch<mEBadStorage>([&] { mTFileLoader loader(fifo, 0, readOnly); }).ErrorCode, 21);
   }
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include "TempDir.h"
 #include "model/DeclClass.h"
 #include "storage/LoadDeclaration.h"
@@ -56,13 +60,37 @@ TEST_F(LoadDeclarationTest, TurnsEachFailureIntoItsMessage) {
   }
 }
 
-TEST_F(LoadDeclarationTest, MissingFileIsNamedAndNotCreated) {
-  const std::string path = Path("nowhere.nrd");
-  TDeclClass decl;
-  const TLoadResult r = LoadDeclaration(decl, path);
-  EXPECT_EQ(r.Failure, TLoadFailure::NotFound);
-  EXPECT_EQ(r.Message, "Файл декларации не найден: " + path);
-  EXPECT_TRUE(Files().empty());
+// What is not a damaged file is not called one.
+TEST_F(LoadDeclarationTest, AMissingBusyOrFolderNameSaysWhatItIs) {
+  const std::string file = Path("decl.nrd");
+  WriteBytes(file, Good());
+  struct Case {
+    const char* Name;
+    std::string Path;
+    bool Hold;  // another program holds the file alone
+    TLoadFailure Failure;
+    std::string Message;
+  };
+  const Case cases[] = {
+      {"missing", Path("nowhere.nrd"), false, TLoadFailure::NotFound, "Файл декларации не найден: " + Path("nowhere.nrd")},
+      {"busy", file, true, TLoadFailure::Busy,
+       "Файл занят другой программой: " + file + ". Повторите, когда она его освободит."},
+      {"folder", dir_.string(), false, TLoadFailure::NotAFile, "Указана папка, а не файл: " + dir_.string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int held = c.Hold ? open(c.Path.c_str(), O_RDONLY) : -1;
+    if (c.Hold) {
+      ASSERT_EQ(flock(held, LOCK_EX), 0);
+    }
+    TDeclClass decl;
+    const TLoadResult r = LoadDeclaration(decl, c.Path);
+    EXPECT_EQ(r.Failure, c.Failure);
+    EXPECT_EQ(r.Message, c.Message);
+    EXPECT_EQ(r.Detail, "");
+    if (held >= 0) close(held);
+    EXPECT_EQ(Files(), std::set<std::string>{"decl.nrd"});  // nothing created
+  }
 }
 
 TEST_F(LoadDeclarationTest, EmptyNameIsABadFile) {

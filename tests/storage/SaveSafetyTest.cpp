@@ -189,7 +189,7 @@ TEST_F(SaveSafety, ARefusedTargetIsNamedWithItsReasonAndLeftAsItWas) {
       d.SaveToFile(c.path);
       ADD_FAILURE() << "saved";
     } catch (const mEBadStorage& e) {
-      EXPECT_EQ(e.ErrorCode, 22);
+      EXPECT_EQ(e.ErrorCode, 30);
       EXPECT_EQ(e.ContextCode, 389);
       EXPECT_EQ(std::string(e.what()), "Не удается записать фаил: " + c.path + ": " + c.reason);
     }
