@@ -9,6 +9,7 @@
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "app/Zast.h"
+#include "BenchSupport.h"
 #include "controls/FlashButton.h"
 
 namespace {
@@ -44,6 +45,25 @@ void BM_SwitchPages(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 3);
 }
 BENCHMARK(BM_SwitchPages)->Unit(benchmark::kMillisecond);
+
+// Opening the largest declaration a file can hold (65 535 incomes), as the
+// command line does: loaded, the taxpayer page made, shown and painted.
+void BM_OpenLargest(benchmark::State& state) {
+  static TempFolder folder;
+  static const QString path = [] {
+    const std::string file = folder.File("largest.nrd");
+    TDeclClass d;
+    AddTypedIncomes(d, 65535, 10);
+    d.SaveToFile(file);
+    return QString::fromStdString(file);
+  }();
+  for (auto _ : state) {
+    TMainForm w({path});
+    ShowAndPaint(w);
+    benchmark::DoNotOptimize(w.Decl);
+  }
+}
+BENCHMARK(BM_OpenLargest)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
