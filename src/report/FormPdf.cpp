@@ -47,7 +47,7 @@ private:
   int failure_ = 0;
 };
 
-void Write(TFormSheets& sheets, TAtomicFile& target) {
+bool Write(TFormSheets& sheets, TAtomicFile& target, const TPdfProgress& progress) {
   TFdDevice device(target.Fd());
   {
     QPdfWriter writer(&device);
@@ -58,13 +58,16 @@ void Write(TFormSheets& sheets, TAtomicFile& target) {
                                      QPageLayout::Millimeter));
     QPainter painter;
     if (!painter.begin(&writer)) throw std::system_error(EIO, std::generic_category(), target.Target());
-    for (int i = 0; i < sheets.SheetCount() && !device.Failure(); ++i) {
+    const int count = sheets.SheetCount();
+    for (int i = 0; i < count && !device.Failure(); ++i) {
+      if (progress && !progress(i + 1, count)) return false;
       if (i > 0) writer.newPage();
       sheets.RenderOnce(i, painter);
     }
     painter.end();
   }
   if (device.Failure()) throw std::system_error(device.Failure(), std::generic_category(), target.Target());
+  return true;
 }
 
 }  // namespace
@@ -78,17 +81,19 @@ std::string FormPdfTitle(const TDeclClass& decl) {
   return title;
 }
 
-void WriteFormPdf(TFormSheets& sheets, const std::string& path) {
+bool WriteFormPdf(TFormSheets& sheets, const std::string& path, const TPdfProgress& progress) {
   try {
     TAtomicFile target(path);
-    Write(sheets, target);
+    // Stopped half way, the temporary goes with `target` and the earlier file stays.
+    if (!Write(sheets, target, progress)) return false;
     target.Commit();
+    return true;
   } catch (const std::system_error& e) {
     throw EPdfWrite("Не удалось записать файл " + path + ": " + WriteFailureReason(e));
   }
 }
 
-void WriteFormPdf(TDeclClass& decl, const TDate& today, const std::string& path) {
+bool WriteFormPdf(TDeclClass& decl, const TDate& today, const std::string& path, const TPdfProgress& progress) {
   TFormSheets sheets(decl, today);
-  WriteFormPdf(sheets, path);
+  return WriteFormPdf(sheets, path, progress);
 }

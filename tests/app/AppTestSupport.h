@@ -14,7 +14,10 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "app/ErrorForm.h"
 #include "app/MainForm.h"
@@ -228,6 +231,44 @@ template <class T>
 T* Find(QWidget* in, const char* name) {
   return in ? in->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
+
+// The progress dialog of long work, as a user meets it: looked for from a
+// zero-time timer as the modal window in front, its texts noted, and its
+// Cancel pressed once it has counted `cancelAt` sheets done (0: never).
+// The dialog shows at once for the time of the watch.
+class TProgressWatch {
+public:
+  explicit TProgressWatch(int cancelAt) {
+    rep_form_testing::SetProgressDelay(0);
+    FTimer.setInterval(0);
+    QObject::connect(&FTimer, &QTimer::timeout, [this, cancelAt] {
+      auto* d = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      Title = d->windowTitle();
+      Parent = d->parentWidget();
+      Modality = d->windowModality();
+      if (auto* cancel = d->findChild<QPushButton*>()) CancelText = cancel->text();
+      if (Labels.isEmpty() || Labels.last() != d->labelText()) Labels << d->labelText();
+      if (cancelAt > 0 && CancelledAt < 0 && d->value() >= cancelAt) {
+        CancelledAt = d->value();
+        if (auto* cancel = d->findChild<QPushButton*>()) cancel->click();
+      }
+    });
+    FTimer.start();
+  }
+  ~TProgressWatch() { rep_form_testing::SetProgressDelay(-1); }
+  TProgressWatch(const TProgressWatch&) = delete;
+  TProgressWatch& operator=(const TProgressWatch&) = delete;
+
+  QStringList Labels;  // every label shown, in turn
+  QString Title, CancelText;
+  QWidget* Parent = nullptr;
+  Qt::WindowModality Modality = Qt::NonModal;
+  int CancelledAt = -1;  // sheets done when Cancel was pressed
+
+private:
+  QTimer FTimer;
+};
 
 inline QStringList IncomesIn(const QString& path) {
   TDeclClass d;
