@@ -11,8 +11,9 @@ Q_DECL_EXPORT QCoreApplication* TaveliaPdfApplication(int& argc, char** argv) {
   return new QGuiApplication(argc, argv);
 }
 
-Q_DECL_EXPORT void TaveliaWriteFormPdf(TDeclClass& decl, const TDate& today, const std::string& path) {
-  WriteFormPdf(decl, today, path);
+Q_DECL_EXPORT void TaveliaWriteFormPdf(TDeclClass& decl, const TDate& today, const std::string& path,
+                                       const pdf_module::TProgress& progress) {
+  WriteFormPdf(decl, today, path, progress);
 }
 
 }  // extern "C"
