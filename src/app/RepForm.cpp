@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGraphicsView>
@@ -81,6 +82,10 @@ public:
 
   // Before sheet `sheet` (from 1): false once the user has cancelled.
   bool Step(int sheet) {
+    // Twenty times a second is enough for the eye and for a click on Cancel;
+    // painting the dialog for every sheet would slow the work by half.
+    if (sheet > 1 && FSinceUpdate.isValid() && FSinceUpdate.elapsed() < 50) return !FDialog.wasCanceled();
+    FSinceUpdate.start();
     FDialog.setLabelText(FWhat + QLatin1Char('\n') +
                          Tr(FEnglish, "Лист %1 из %2", "Sheet %1 of %2")
                              .arg(FLocale.toString(sheet), FLocale.toString(FSheets)));
@@ -95,6 +100,7 @@ private:
   bool FEnglish;
   QString FWhat;
   int FSheets;
+  QElapsedTimer FSinceUpdate;
 };
 
 }  // namespace
