@@ -94,12 +94,18 @@ TListBoxPickForm::TListBoxPickForm(QWidget* parent, const QString& listName, int
 
 void TListBoxPickForm::SetLines(const QStringList& lines) {
   FList->clear();
-  QStringList shown;
-  shown.reserve(lines.size());
-  for (const QString& line : lines) shown << reference_lists::ShownLine(line);
-  FList->addItems(shown);
-  for (qsizetype i = 0; i < lines.size(); ++i)
-    if (lines[i].size() > reference_lists::kShownChars) FList->item(int(i))->setData(kWholeLineRole, lines[i]);
+  const bool anyLong = std::any_of(lines.begin(), lines.end(),
+                                   [](const QString& line) { return line.size() > reference_lists::kShownChars; });
+  if (!anyLong) {
+    FList->addItems(lines);
+  } else {
+    QStringList shown;
+    shown.reserve(lines.size());
+    for (const QString& line : lines) shown << reference_lists::ShownLine(line);
+    FList->addItems(shown);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+      if (lines[i].size() > reference_lists::kShownChars) FList->item(int(i))->setData(kWholeLineRole, lines[i]);
+  }
   FList->setCurrentRow(-1);
   FList->clearSelection();
 }
