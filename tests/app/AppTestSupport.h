@@ -235,15 +235,15 @@ T* Find(QWidget* in, const char* name) {
 
 // The progress dialog of long work, as a user meets it: looked for from a
 // zero-time timer as the modal window in front, its texts noted, the window
-// under it asked to paint, and Cancel pressed once it has counted at least
+// under it asked to paint, and Cancel (or Escape) pressed once it has counted at least
 // `cancelAt` sheets done (0: never) and that paint has come. The dialog shows
 // at once for the time of the watch.
 class TProgressWatch : public QObject {
 public:
-  explicit TProgressWatch(int cancelAt) {
+  explicit TProgressWatch(int cancelAt, bool byEscape = false) {
     rep_form_testing::SetProgressDelay(0);
     FTimer.setInterval(0);
-    QObject::connect(&FTimer, &QTimer::timeout, [this, cancelAt] {
+    QObject::connect(&FTimer, &QTimer::timeout, [this, cancelAt, byEscape] {
       auto* d = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
       if (!d || !d->isVisible()) return;
       if (!FWatched && d->parentWidget()) {
@@ -258,7 +258,12 @@ public:
       if (Labels.isEmpty() || Labels.last() != d->labelText()) Labels << d->labelText();
       if (cancelAt > 0 && CancelledAt < 0 && d->value() >= cancelAt && ParentPainted > 0) {
         CancelledAt = d->value();
-        if (auto* cancel = d->findChild<QPushButton*>()) cancel->click();
+        if (byEscape) {
+          QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+          QApplication::sendEvent(d, &escape);
+        } else if (auto* cancel = d->findChild<QPushButton*>()) {
+          cancel->click();
+        }
       }
     });
     FTimer.start();

@@ -314,7 +314,7 @@ TEST_F(ReportWindow, ThePdfButtonWritesTheWholeFormAndAFailureSaysWhy) {
 }
 
 // A form of hundreds of sheets written as PDF shows which sheet it is at, in
-// the window's language, and lets the window paint meanwhile; Cancel stops
+// the window's language, and lets the window paint meanwhile; Cancel (or Escape) stops
 // it with no file written and an earlier PDF of that name as it was.
 TEST_F(ReportWindow, TheWholeFormAsPdfShowsItsProgressAndCancelLeavesTheEarlierFile) {
   const QByteArray earlier = "%PDF-1.4 an earlier form";
@@ -329,7 +329,7 @@ TEST_F(ReportWindow, TheWholeFormAsPdfShowsItsProgressAndCancelLeavesTheEarlierF
     const char* Cancel;
   } cases[] = {
       {"Russian, cancelled", false, 2196, 1100, 5, "Сохранение бланка в файл PDF", "Лист %1 из 1\u00a0100", "Отмена"},
-      {"English, cancelled", true, 2196, 1100, 5, "Saving the form as a PDF file", "Sheet %1 of 1,100", "Cancel"},
+      {"English, Escape", true, 2196, 1100, 5, "Saving the form as a PDF file", "Sheet %1 of 1,100", "Cancel"},
       {"to the end", false, 236, 120, 0, "Сохранение бланка в файл PDF", "Лист %1 из 120", "Отмена"},
   };
   for (const auto& c : cases) {
@@ -349,7 +349,7 @@ TEST_F(ReportWindow, TheWholeFormAsPdfShowsItsProgressAndCancelLeavesTheEarlierF
     script.OnReport([&](TRepForm& f) {
       report = &f;
       EXPECT_EQ(f.Sheets().SheetCount(), c.Sheets);
-      watch = std::make_unique<TProgressWatch>(c.CancelAt);
+      watch = std::make_unique<TProgressWatch>(c.CancelAt, c.English);
       f.ButtPdf->click();
     });
     script.Choose(pdf);
