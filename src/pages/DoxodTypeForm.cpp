@@ -24,7 +24,8 @@ TDoxodTypeFrm::TDoxodTypeFrm(QWidget* parent) : TPickForm(parent), ListView1(new
   QList<QTreeWidgetItem*> items;
   items.reserve(lines.size());
   for (const QString& line : lines) {
-    auto* item = new QTreeWidgetItem(QStringList{reference_lists::ShownLine(line)});
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, reference_lists::ShownLine(line));
     if (line.size() > reference_lists::kShownChars) item->setData(0, kWholeLineRole, line);
     items << item;
   }
