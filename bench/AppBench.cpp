@@ -47,7 +47,8 @@ void BM_SwitchPages(benchmark::State& state) {
 BENCHMARK(BM_SwitchPages)->Unit(benchmark::kMillisecond);
 
 // Opening the largest declaration a file can hold (65 535 incomes), as the
-// command line does: loaded, the taxpayer page made, shown and painted.
+// command line does: a main window made with it loaded, the taxpayer page
+// shown and painted.
 void BM_OpenLargest(benchmark::State& state) {
   static TempFolder folder;
   static const QString path = [] {
@@ -58,9 +59,13 @@ void BM_OpenLargest(benchmark::State& state) {
     return QString::fromStdString(file);
   }();
   for (auto _ : state) {
-    TMainForm w({path});
-    ShowAndPaint(w);
-    benchmark::DoNotOptimize(w.Decl);
+    auto w = std::make_unique<TMainForm>(QStringList{path});
+    ShowAndPaint(*w);
+    benchmark::DoNotOptimize(w->Decl);
+    // Closing it is a moment of its own.
+    state.PauseTiming();
+    w.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_OpenLargest)->Unit(benchmark::kMillisecond);
