@@ -52,7 +52,7 @@ void SetText(QAbstractButton* b, const QString& text) {
 // Qt prints into a PDF file of no name when no printer exists, which prints nothing.
 bool IsPrinter(const QPrinter& printer) { return printer.outputFormat() == QPrinter::NativeFormat; }
 
-// A form of thousands of sheets takes a minute to print or write (some 2.6 ms
+// A form of thousands of sheets takes half a minute or more to print or write (2.6 ms
 // a sheet for the PDF). Work expected to last longer than this shows its progress.
 constexpr int kProgressDelay = 100;
 int progressDelay = kProgressDelay;
