@@ -15,6 +15,7 @@
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "app/Zast.h"
+#include "BenchSupport.h"
 #include "controls/FlashButton.h"
 #include "model/DeclClass.h"
 
@@ -93,6 +94,30 @@ void BM_KeystrokeInSurname(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_KeystrokeInSurname)->Arg(3)->Arg(65535)->Unit(benchmark::kMicrosecond);
+
+// Opening the largest declaration a file can hold (65 535 incomes), as the
+// command line does: a main window made with it loaded, the taxpayer page
+// shown and painted.
+void BM_OpenLargest(benchmark::State& state) {
+  static TempFolder folder;
+  static const QString path = [] {
+    const std::string file = folder.File("largest.nrd");
+    TDeclClass d;
+    AddTypedIncomes(d, 65535, 10);
+    d.SaveToFile(file);
+    return QString::fromStdString(file);
+  }();
+  for (auto _ : state) {
+    auto w = std::make_unique<TMainForm>(QStringList{path});
+    ShowAndPaint(*w);
+    benchmark::DoNotOptimize(w->Decl);
+    // Closing it is a moment of its own.
+    state.PauseTiming();
+    w.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenLargest)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

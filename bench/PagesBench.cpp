@@ -5,14 +5,21 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
 
+#include "common/ProgramFiles.h"
 #include "model/DeclClass.h"
+#include "pages/CodInspForm.h"
 #include "pages/DoxodFrame.h"
+#include "pages/DoxodTypeForm.h"
+#include "pages/ReferenceLists.h"
 
 namespace {
 
@@ -74,5 +81,47 @@ void BM_SelectAndScroll(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SelectAndScroll)->Arg(10)->Arg(65535)->Unit(benchmark::kMillisecond);
+
+// The two list files beside the program, at 10 MB: many lines of the usual
+// length, or one line of it all. The pick dialog is made, shown and painted,
+// as the page's button does it (freeing it after is not counted).
+enum TListShape { kShipped, kManyLines, kOneLine };
+
+void WriteList(const QString& path, TListShape shape) {
+  const QByteArray line = "7701 \xc8\xed\xf1\xef\xe5\xea\xf6\xe8\xff \xcc\xcd\xd1 \xb9 1 \xef\xee \xe3. "
+                          "\xcc\xee\xf1\xea\xe2\xe5";  // 7701 Инспекция МНС № 1 по г. Москве
+  QByteArray bytes;
+  if (shape == kManyLines)
+    while (bytes.size() < 10'000'000) bytes += line + QByteArray::number(bytes.size()) + "\r\n";
+  else
+    bytes = line + QByteArray(10'000'000, 'x') + "\r\n";
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(bytes);
+}
+
+template <class Form>
+void BM_OpenList(benchmark::State& state) {
+  const auto shape = static_cast<TListShape>(state.range(0));
+  QTemporaryDir dir;
+  if (shape != kShipped) {
+    for (const QString& name : {reference_lists::kTaxOfficesFile, reference_lists::kIncomeCodesFile})
+      WriteList(QDir(dir.path()).filePath(name), shape);
+    program_files_testing::SetDataDir(dir.path());
+  }
+  for (auto _ : state) {
+    auto form = std::make_unique<Form>(nullptr);
+    form->show();
+    benchmark::DoNotOptimize(form->grab());
+    state.counters["lines"] = form->LineCount();
+    // Freeing the list comes after the choice, as a moment of its own.
+    state.PauseTiming();
+    form.reset();
+    state.ResumeTiming();
+  }
+  program_files_testing::SetDataDir(QString());
+}
+BENCHMARK_TEMPLATE(BM_OpenList, TCodInspFrm)->DenseRange(kShipped, kOneLine)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_OpenList, TDoxodTypeFrm)->DenseRange(kShipped, kOneLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,14 +1,18 @@
 #include "app/RepForm.h"
 
+#include <optional>
 #include <stdexcept>
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPrintPreviewWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -48,7 +52,60 @@ void SetText(QAbstractButton* b, const QString& text) {
 // Qt prints into a PDF file of no name when no printer exists, which prints nothing.
 bool IsPrinter(const QPrinter& printer) { return printer.outputFormat() == QPrinter::NativeFormat; }
 
+// A form of thousands of sheets takes half a minute or more to print or write (2.6 ms
+// a sheet for the PDF). Work expected to last longer than this shows its progress.
+constexpr int kProgressDelay = 100;
+int progressDelay = kProgressDelay;
+
+// The progress of work on every sheet: a dialog modal to the window it is
+// given, "Лист 12 из 13 108" under what is being done, and Cancel. While it is
+// shown, each step lets the windows paint; the dialog blocks their input.
+class TSheetProgress {
+public:
+  TSheetProgress(QWidget* parent, bool english, const QString& what, int sheets)
+      : FDialog(parent),
+        FLocale(english ? QLocale::English : QLocale::Russian),
+        FEnglish(english),
+        FWhat(what),
+        FSheets(sheets) {
+    FDialog.setObjectName(QStringLiteral("SheetProgress"));
+    FDialog.setWindowTitle(kTitle);
+    FDialog.setAccessibleName(what);
+    FDialog.setWindowModality(Qt::WindowModal);
+    FDialog.setAutoReset(false);
+    FDialog.setAutoClose(false);
+    FDialog.setCancelButtonText(Tr(english, "Отмена", "Cancel"));
+    FDialog.setRange(0, sheets);
+    FDialog.setMinimumDuration(progressDelay);
+    FDialog.setMinimumWidth(FDialog.fontMetrics().averageCharWidth() * 40);
+  }
+
+  // Before sheet `sheet` (from 1): false once the user has cancelled.
+  bool Step(int sheet) {
+    // Twenty times a second is enough for the eye and for a click on Cancel;
+    // painting the dialog for every sheet would slow the work by half.
+    if (sheet > 1 && FSinceUpdate.isValid() && FSinceUpdate.elapsed() < 50) return !FDialog.wasCanceled();
+    FSinceUpdate.start();
+    FDialog.setLabelText(FWhat + QLatin1Char('\n') +
+                         Tr(FEnglish, "Лист %1 из %2", "Sheet %1 of %2")
+                             .arg(FLocale.toString(sheet), FLocale.toString(FSheets)));
+    // Once shown, setting the value lets the event loop run (the dialog is modal).
+    FDialog.setValue(sheet - 1);
+    return !FDialog.wasCanceled();
+  }
+
+private:
+  QProgressDialog FDialog;
+  QLocale FLocale;
+  bool FEnglish;
+  QString FWhat;
+  int FSheets;
+  QElapsedTimer FSinceUpdate;
+};
+
 }  // namespace
+
+void rep_form_testing::SetProgressDelay(int ms) { progressDelay = ms < 0 ? kProgressDelay : ms; }
 
 TRepForm::TRepForm(QWidget* owner, TDeclClass** declRef, bool langEnglish, const TDate& today)
     : QDialog(owner),
@@ -305,7 +362,14 @@ bool TRepForm::PrintSheets(int first, int last) {
     return false;
   }
   const QString title = QString::fromStdString(FormPdfTitle(**FDeclRef));
+  // One sheet needs no progress; the whole form may be thousands of jobs.
+  std::optional<TSheetProgress> progress;
+  if (last > first)
+    progress.emplace(MessageParent(), LangEnglish, Tr(LangEnglish, "Печать бланка", "Printing the form"),
+                     last - first + 1);
   for (int i = first; i <= last; ++i) {
+    // Cancelled, no further sheet goes to the printer.
+    if (progress && !progress->Step(i - first + 1)) return true;
     FCurrent = i;
     PrepareFormPrinter(printer, QStringLiteral("%1, лист %2").arg(title).arg(i + 1));
     if (!PrintSheet(*FSheets, i, printer)) {
@@ -339,6 +403,10 @@ void TRepForm::SavePdf() {
   const QString name = dialogs::SaveFileName(MessageParent(), options);
   if (name.isEmpty()) return;
   FPdfName = name;
-  // A failure names the file and the reason, and leaves an earlier file as it was.
-  WriteFormPdf(*FSheets, text1251::FileName(name));
+  TSheetProgress progress(MessageParent(), LangEnglish,
+                          Tr(LangEnglish, "Сохранение бланка в файл PDF", "Saving the form as a PDF file"),
+                          FSheets->SheetCount());
+  // A failure names the file and the reason, and a cancel stops the writing;
+  // either leaves an earlier file as it was.
+  WriteFormPdf(*FSheets, text1251::FileName(name), [&progress](int sheet, int) { return progress.Step(sheet); });
 }

@@ -95,3 +95,10 @@ private:
 
 // The one report window while the View or Print command has it, else null.
 extern TRepForm* RepForm;
+
+namespace rep_form_testing {
+// How long printing or writing the whole form may run before its progress
+// dialog shows, in ms (the dialog's own estimate decides within it); a
+// negative value restores the program's.
+void SetProgressDelay(int ms);
+}  // namespace rep_form_testing

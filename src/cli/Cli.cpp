@@ -6,9 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
-
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <span>
@@ -340,6 +341,43 @@ int RunExport(const TCommand& c, const QStringList& files, const QCommandLinePar
 pdf_module::TWriteFormPdf formPdfWriter = nullptr;
 QString formPdfMissing;
 
+// A large form takes a while (some 2.6 ms a sheet): on a terminal, standard
+// error shows which sheet is being written, on one line rewritten in place
+// and wiped once done. Written to a file or a pipe, nothing is added.
+class TTerminalProgress {
+public:
+  TTerminalProgress() : FOn(::isatty(STDERR_FILENO) == 1) {}
+  ~TTerminalProgress() {
+    if (FWidth > 0) Write(stderr, '\r' + QString(FWidth, ' ') + '\r');
+  }
+  TTerminalProgress(const TTerminalProgress&) = delete;
+  TTerminalProgress& operator=(const TTerminalProgress&) = delete;
+
+  pdf_module::TProgress Callback() {
+    if (!FOn) return {};
+    return [this](int sheet, int sheets) {
+      Show(sheet, sheets);
+      return true;
+    };
+  }
+
+private:
+  void Show(int sheet, int sheets) {
+    // Ten times a second is what an eye follows; every sheet would be thousands of writes.
+    const auto now = std::chrono::steady_clock::now();
+    if (FWidth > 0 && now - FLast < std::chrono::milliseconds(100)) return;
+    FLast = now;
+    const QString line = QStringLiteral("Лист %1 из %2").arg(sheet).arg(sheets);
+    Write(stderr, '\r' + line);
+    std::fflush(stderr);
+    FWidth = std::max(FWidth, line.size());
+  }
+
+  bool FOn;
+  qsizetype FWidth = 0;
+  std::chrono::steady_clock::time_point FLast;
+};
+
 // The Print command without a printer: every sheet of the form into one PDF.
 int RunPdf(const TCommand& c, const QStringList& files, const QCommandLineParser& parser) {
   const auto today = TodayOption(c, parser);
@@ -358,8 +396,10 @@ int RunPdf(const TCommand& c, const QStringList& files, const QCommandLineParser
     Err(formPdfMissing);
     return kExitError;
   }
-  // A failed write reaches Run, which reports it and exits with 2.
-  formPdfWriter(decl, *today, FileName(files[1]));
+  // A failed write reaches Run, which reports it and exits with 2, after the
+  // progress line is wiped.
+  TTerminalProgress progress;
+  formPdfWriter(decl, *today, FileName(files[1]), progress.Callback());
   return kExitDone;
 }
 

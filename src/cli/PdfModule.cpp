@@ -14,13 +14,14 @@ Q_DECL_EXPORT QCoreApplication* TaveliaPdfApplication(int& argc, char** argv) {
   return new QGuiApplication(argc, argv);
 }
 
-Q_DECL_EXPORT void TaveliaWriteFormPdf(TDeclClass& decl, const TDate& today, const std::string& path) {
+Q_DECL_EXPORT void TaveliaWriteFormPdf(TDeclClass& decl, const TDate& today, const std::string& path,
+                                       const pdf_module::TProgress& progress) {
   if (path == pdf_module::kStandardOutput) {
     TFormSheets sheets(decl, today);
-    WriteFormPdfTo(sheets, STDOUT_FILENO, "стандартный вывод");
+    WriteFormPdfTo(sheets, STDOUT_FILENO, "стандартный вывод", progress);
     return;
   }
-  WriteFormPdf(decl, today, path);
+  WriteFormPdf(decl, today, path, progress);
 }
 
 }  // extern "C"

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 class QCoreApplication;
@@ -15,8 +16,11 @@ namespace pdf_module {
 
 // The application object the form needs (a QGuiApplication).
 using TMakeApplication = QCoreApplication* (*)(int& argc, char** argv);
+// Told before each sheet is written (TPdfProgress of report/FormPdf.h).
+using TProgress = std::function<bool(int sheet, int sheets)>;
 // WriteFormPdf of report/FormPdf.h; a path of kStandardOutput writes to standard output.
-using TWriteFormPdf = void (*)(TDeclClass& decl, const TDate& today, const std::string& path);
+using TWriteFormPdf = void (*)(TDeclClass& decl, const TDate& today, const std::string& path,
+                               const TProgress& progress);
 
 inline constexpr const char* kMakeApplication = "TaveliaPdfApplication";
 inline constexpr const char* kWriteFormPdf = "TaveliaWriteFormPdf";

@@ -23,7 +23,13 @@ TDoxodTypeFrm::TDoxodTypeFrm(QWidget* parent) : TPickForm(parent), ListView1(new
 
   const QStringList lines = reference_lists::ReadListFile(parent, reference_lists::kIncomeCodesFile);
   QList<QTreeWidgetItem*> items;
-  for (const QString& line : lines) items << new QTreeWidgetItem(QStringList{line});
+  items.reserve(lines.size());
+  for (const QString& line : lines) {
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, reference_lists::ShownLine(line));
+    if (line.size() > reference_lists::kShownChars) item->setData(0, kWholeLineRole, line);
+    items << item;
+  }
   ListView1->addTopLevelItems(items);
   ListView1->setCurrentItem(nullptr);
   ListView1->clearSelection();
@@ -37,7 +43,8 @@ TDoxodTypeFrm::TDoxodTypeFrm(QWidget* parent) : TPickForm(parent), ListView1(new
 std::optional<QString> TDoxodTypeFrm::SelectedLine() const {
   const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
   if (selected.isEmpty()) return std::nullopt;
-  return selected.first()->text(0);
+  const QVariant whole = selected.first()->data(0, kWholeLineRole);
+  return whole.isValid() ? whole.toString() : selected.first()->text(0);
 }
 
 void TDoxodTypeFrm::SelectLine(int position) {

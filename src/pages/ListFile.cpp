@@ -4,26 +4,41 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace list_file {
 
-std::vector<std::string> SplitLines(std::string_view bytes) {
+std::vector<std::string_view> SplitLineViews(std::string_view bytes) {
   if (const auto nul = bytes.find('\0'); nul != std::string_view::npos) bytes = bytes.substr(0, nul);
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t brk = bytes.find_first_of("\r\n", start);
-    if (brk == std::string_view::npos) {
-      lines.emplace_back(bytes.substr(start));
-      break;
-    }
-    lines.emplace_back(bytes.substr(start, brk - start));
+  std::vector<std::string_view> lines;
+  const char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  // The next CR and the next LF, each found by one memchr from where the last
+  // one was used, so that a line of megabytes is scanned once, at memchr's speed.
+  auto next = [end](const char* from, char c) {
+    const void* hit = from < end ? std::memchr(from, c, static_cast<std::size_t>(end - from)) : nullptr;
+    return hit ? static_cast<const char*>(hit) : end;
+  };
+  const char* cr = next(begin, '\r');
+  const char* lf = next(begin, '\n');
+  const char* start = begin;
+  while (start < end) {
+    if (cr < start) cr = next(start, '\r');
+    if (lf < start) lf = next(start, '\n');
+    const char* brk = std::min(cr, lf);
+    lines.emplace_back(start, static_cast<std::size_t>(brk - start));
+    if (brk == end) break;
     start = brk + 1;
-    if (bytes[brk] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
+    if (*brk == '\r' && start < end && *start == '\n') ++start;
   }
   return lines;
+}
+
+std::vector<std::string> SplitLines(std::string_view bytes) {
+  const std::vector<std::string_view> views = SplitLineViews(bytes);
+  return std::vector<std::string>(views.begin(), views.end());
 }
 
 TReadResult ReadFile(const std::string& path) {

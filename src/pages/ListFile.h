@@ -12,6 +12,8 @@ namespace list_file {
 // a break at the very end adds no empty line. Empty lines stay as empty
 // entries; nothing is trimmed or sorted.
 std::vector<std::string> SplitLines(std::string_view bytes);
+// The same lines as views into `bytes`, without a copy of each.
+std::vector<std::string_view> SplitLineViews(std::string_view bytes);
 
 // The whole content of a regular file. Anything else of that name (a
 // folder, a pipe, a device) is refused without waiting on it.

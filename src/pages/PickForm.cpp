@@ -9,7 +9,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "pages/PageFields.h"
+#include "pages/ReferenceLists.h"
 #include "ui/Dialogs.h"
 
 TPickForm::TPickForm(QWidget* parent)
@@ -43,9 +48,22 @@ void TPickForm::ChooseOnDoubleClick(QAbstractItemView* list) {
 
 int TPickForm::WidthFor(const QWidget* list, const QStringList& lines) {
   const QFontMetrics fm = list->fontMetrics();
-  int widest = 0;
-  // Lines longer than any screen need not be measured to the end.
-  for (const QString& line : lines) widest = std::max(widest, fm.horizontalAdvance(line.left(400)));
+  // Measuring a line costs microseconds, and a list file may hold hundreds of
+  // thousands: the widest line is one of the longest, so only those are
+  // measured. Lines longer than any screen need not be measured to the end.
+  constexpr qsizetype kMeasured = 200;
+  std::vector<qsizetype> lengths;
+  lengths.reserve(static_cast<std::size_t>(lines.size()));
+  for (const QString& line : lines) lengths.push_back(line.size());
+  qsizetype shortest = 0;
+  if (lines.size() > kMeasured) {
+    std::nth_element(lengths.begin(), lengths.begin() + (kMeasured - 1), lengths.end(), std::greater<>());
+    shortest = lengths[kMeasured - 1];
+  }
+  int widest = 0, measured = 0;
+  for (const QString& line : lines)
+    if (line.size() >= shortest && measured++ < 2 * kMeasured)
+      widest = std::max(widest, fm.horizontalAdvance(line.left(400)));
   // Room for the frame, the item margins and a scroll bar.
   int width = widest + fm.averageCharWidth() * 2 + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 12;
   if (const QScreen* screen = list->screen()) width = std::min(width, screen->availableGeometry().width() * 4 / 5);
@@ -85,7 +103,18 @@ TListBoxPickForm::TListBoxPickForm(QWidget* parent, const QString& listName, int
 
 void TListBoxPickForm::SetLines(const QStringList& lines) {
   FList->clear();
-  FList->addItems(lines);
+  const bool anyLong = std::any_of(lines.begin(), lines.end(),
+                                   [](const QString& line) { return line.size() > reference_lists::kShownChars; });
+  if (!anyLong) {
+    FList->addItems(lines);
+  } else {
+    QStringList shown;
+    shown.reserve(lines.size());
+    for (const QString& line : lines) shown << reference_lists::ShownLine(line);
+    FList->addItems(shown);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+      if (lines[i].size() > reference_lists::kShownChars) FList->item(int(i))->setData(kWholeLineRole, lines[i]);
+  }
   FList->setCurrentRow(-1);
   FList->clearSelection();
 }
@@ -93,7 +122,8 @@ void TListBoxPickForm::SetLines(const QStringList& lines) {
 std::optional<QString> TListBoxPickForm::SelectedLine() const {
   const QList<QListWidgetItem*> selected = FList->selectedItems();
   if (selected.isEmpty()) return std::nullopt;
-  return selected.first()->text();
+  const QVariant whole = selected.first()->data(kWholeLineRole);
+  return whole.isValid() ? whole.toString() : selected.first()->text();
 }
 
 void TListBoxPickForm::SelectLine(int position) {

@@ -31,6 +31,8 @@ protected:
   void ChooseOnDoubleClick(QAbstractItemView* list);
   // Width that shows the longest of the lines in `list`, within the screen.
   static int WidthFor(const QWidget* list, const QStringList& lines);
+  // The role of an item that keeps a line too long to be shown whole.
+  static constexpr int kWholeLineRole = Qt::UserRole + 1;
 
   QVBoxLayout* FLayout;
   QDialogButtonBox* FButtons;

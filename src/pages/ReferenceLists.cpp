@@ -57,9 +57,9 @@ QStringList ReadListFile(QWidget* parent, const QString& fileName) {
     return {};
   }
   QStringList lines;
-  const std::vector<std::string> split = list_file::SplitLines(read.Bytes);
+  const std::vector<std::string_view> split = list_file::SplitLineViews(read.Bytes);
   lines.reserve(static_cast<qsizetype>(split.size()));
-  for (const std::string& line : split) lines << text1251::From1251(line);
+  for (const std::string_view line : split) lines << text1251::From1251(line);
   return lines;
 }
 
@@ -208,6 +208,11 @@ std::optional<TDocumentMaskEnum> DocMaskOf(const QString& code) {
   for (const TDocType& t : kDocTypes)
     if (code == QLatin1String(t.Code)) return t.Mask;
   return std::nullopt;
+}
+
+QString ShownLine(const QString& line) {
+  if (line.size() <= kShownChars) return line;
+  return line.left(kShownChars) + QChar(0x2026);
 }
 
 QString RegionCodeOf(const QString& line) { return line.left(2).remove(QLatin1Char(' ')); }

@@ -21,6 +21,13 @@ inline const QString kTaxOfficesFile = QStringLiteral("Sourse3.r5r");
 // `parent`, and gives no lines.
 QStringList ReadListFile(QWidget* parent, const QString& fileName);
 
+// What a pick list shows of a line: the whole line, or, for a line longer
+// than any screen, its first kShownChars characters and "…". Laying out a
+// line of megabytes would hold the program for seconds. The code is still
+// taken from the whole line.
+inline constexpr qsizetype kShownChars = 500;
+QString ShownLine(const QString& line);
+
 // Region lines: two-digit code, six blanks, name.
 const QStringList& RegionLines();
 // Identity document lines: two-digit code, ten blanks, name; some names end in blanks.

@@ -47,8 +47,8 @@ private:
   int failure_ = 0;
 };
 
-// name is what a failure is reported about.
-void Write(TFormSheets& sheets, int fd, const std::string& name) {
+// name is what a failure is reported about; false when `progress` stopped it.
+bool Write(TFormSheets& sheets, int fd, const std::string& name, const TPdfProgress& progress) {
   TFdDevice device(fd);
   {
     QPdfWriter writer(&device);
@@ -59,13 +59,16 @@ void Write(TFormSheets& sheets, int fd, const std::string& name) {
                                      QPageLayout::Millimeter));
     QPainter painter;
     if (!painter.begin(&writer)) throw std::system_error(EIO, std::generic_category(), name);
-    for (int i = 0; i < sheets.SheetCount() && !device.Failure(); ++i) {
+    const int count = sheets.SheetCount();
+    for (int i = 0; i < count && !device.Failure(); ++i) {
+      if (progress && !progress(i + 1, count)) return false;
       if (i > 0) writer.newPage();
       sheets.RenderOnce(i, painter);
     }
     painter.end();
   }
   if (device.Failure()) throw std::system_error(device.Failure(), std::generic_category(), name);
+  return true;
 }
 
 }  // namespace
@@ -79,25 +82,27 @@ std::string FormPdfTitle(const TDeclClass& decl) {
   return title;
 }
 
-void WriteFormPdf(TFormSheets& sheets, const std::string& path) {
+bool WriteFormPdf(TFormSheets& sheets, const std::string& path, const TPdfProgress& progress) {
   try {
     TAtomicFile target(path);
-    Write(sheets, target.Fd(), target.Target());
+    // Stopped half way, the temporary goes with `target` and the earlier file stays.
+    if (!Write(sheets, target.Fd(), target.Target(), progress)) return false;
     target.Commit();
+    return true;
   } catch (const std::system_error& e) {
     throw EPdfWrite("Не удалось записать файл " + path + ": " + WriteFailureReason(e));
   }
 }
 
-void WriteFormPdfTo(TFormSheets& sheets, int fd, const std::string& name) {
+bool WriteFormPdfTo(TFormSheets& sheets, int fd, const std::string& name, const TPdfProgress& progress) {
   try {
-    Write(sheets, fd, name);
+    return Write(sheets, fd, name, progress);
   } catch (const std::system_error& e) {
     throw EPdfWrite("Не удалось записать " + name + ": " + WriteFailureReason(e));
   }
 }
 
-void WriteFormPdf(TDeclClass& decl, const TDate& today, const std::string& path) {
+bool WriteFormPdf(TDeclClass& decl, const TDate& today, const std::string& path, const TPdfProgress& progress) {
   TFormSheets sheets(decl, today);
-  WriteFormPdf(sheets, path);
+  return WriteFormPdf(sheets, path, progress);
 }

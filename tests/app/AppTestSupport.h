@@ -15,7 +15,11 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "app/ErrorForm.h"
 #include "app/MainForm.h"
@@ -234,6 +238,68 @@ template <class T>
 T* Find(QWidget* in, const char* name) {
   return in ? in->findChild<T*>(QString::fromLatin1(name)) : nullptr;
 }
+
+// The progress dialog of long work, as a user meets it: looked for from a
+// zero-time timer as the modal window in front, its texts noted, the window
+// under it asked to paint, and Cancel (or Escape) pressed once it has counted at least
+// `cancelAt` sheets done (0: never) and that paint has come. The dialog shows
+// at once for the time of the watch.
+class TProgressWatch : public QObject {
+public:
+  explicit TProgressWatch(int cancelAt, bool byEscape = false) {
+    rep_form_testing::SetProgressDelay(0);
+    FTimer.setInterval(0);
+    QObject::connect(&FTimer, &QTimer::timeout, [this, cancelAt, byEscape] {
+      auto* d = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      if (!FWatched && d->parentWidget()) {
+        FWatched = d->parentWidget();
+        FWatched->installEventFilter(this);
+        FWatched->update();
+      }
+      Parent = d->parentWidget();
+      Title = d->windowTitle();
+      Modality = d->windowModality();
+      if (auto* cancel = d->findChild<QPushButton*>()) CancelText = cancel->text();
+      if (Labels.isEmpty() || Labels.last() != d->labelText()) Labels << d->labelText();
+      if (cancelAt > 0 && CancelledAt < 0 && d->value() >= cancelAt && ParentPainted > 0) {
+        CancelledAt = d->value();
+        if (byEscape) {
+          QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+          QApplication::sendEvent(d, &escape);
+        } else if (auto* cancel = d->findChild<QPushButton*>()) {
+          cancel->click();
+        }
+      }
+    });
+    FTimer.start();
+  }
+  ~TProgressWatch() override {
+    rep_form_testing::SetProgressDelay(-1);
+    if (FWatched) FWatched->removeEventFilter(this);
+  }
+  TProgressWatch(const TProgressWatch&) = delete;
+  TProgressWatch& operator=(const TProgressWatch&) = delete;
+
+  QStringList Labels;  // every label shown, in turn
+  QString Title, CancelText;
+  QWidget* Parent = nullptr;  // only to compare: it may be gone
+  Qt::WindowModality Modality = Qt::NonModal;
+  int CancelledAt = -1;   // sheets done when Cancel was pressed
+  int ParentPainted = 0;  // paints of the window under the dialog while it was up
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == FWatched && event->type() == QEvent::Paint &&
+        qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()))
+      ++ParentPainted;
+    return false;
+  }
+
+private:
+  QTimer FTimer;
+  QPointer<QWidget> FWatched;
+};
 
 inline QStringList IncomesIn(const QString& path) {
   TDeclClass d;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -330,6 +331,72 @@ TEST_F(ReportWindow, ThePdfIntoAPipeIsRefusedInWords) {
   struct stat st;
   ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A form of hundreds of sheets written as PDF shows which sheet it is at, in
+// the window's language, and lets the window paint meanwhile; Cancel (or Escape) stops
+// it with no file written and an earlier PDF of that name as it was.
+TEST_F(ReportWindow, TheWholeFormAsPdfShowsItsProgressAndCancelLeavesTheEarlierFile) {
+  const QByteArray earlier = "%PDF-1.4 an earlier form";
+  const struct {
+    const char* Name;
+    bool English;
+    int MoreIncomes;
+    int Sheets;
+    int CancelAt;  // sheets done at least before Cancel; 0: let it finish
+    const char* What;
+    const char* Sheet;  // the label's second line, %1 the sheet
+    const char* Cancel;
+  } cases[] = {
+      {"Russian, cancelled", false, 2196, 1100, 5, "Сохранение бланка в файл PDF", "Лист %1 из 1\u00a0100", "Отмена"},
+      {"English, Escape", true, 2196, 1100, 5, "Saving the form as a PDF file", "Sheet %1 of 1,100", "Cancel"},
+      {"to the end", false, 236, 120, 0, "Сохранение бланка в файл PDF", "Лист %1 из 120", "Отмена"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScript script;
+    TMainForm& w = Example(c.MoreIncomes);
+    if (c.English) w.FlashButton4->click();
+    const QString pdf = Path("form.pdf");
+    QFile::remove(pdf);
+    {
+      QFile f(pdf);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(earlier);
+    }
+    TRepForm* report = nullptr;
+    std::unique_ptr<TProgressWatch> watch;
+    script.OnReport([&](TRepForm& f) {
+      report = &f;
+      EXPECT_EQ(f.Sheets().SheetCount(), c.Sheets);
+      watch = std::make_unique<TProgressWatch>(c.CancelAt, c.English);
+      f.ButtPdf->click();
+    });
+    script.Choose(pdf);
+    script.Press(QMessageBox::Yes);  // replace the earlier one
+    w.FlashButton7->click();
+    ASSERT_TRUE(script.AllUsed());
+    ASSERT_TRUE(watch);
+    ASSERT_FALSE(watch->Labels.isEmpty()) << "the progress was never shown";
+    EXPECT_EQ(watch->Title, QStringLiteral("Тавелия"));
+    EXPECT_EQ(watch->CancelText, QString::fromUtf8(c.Cancel));
+    EXPECT_EQ(watch->Parent, report) << "modal to the report window";
+    EXPECT_EQ(watch->Modality, Qt::WindowModal);
+    const QString what = QString::fromUtf8(c.What) + QLatin1Char('\n');
+    for (const QString& label : watch->Labels) EXPECT_TRUE(label.startsWith(what)) << label.toStdString();
+    EXPECT_GT(watch->ParentPainted, 0) << "the window painted while the sheets were written";
+    EXPECT_EQ(script.Of(TKind::Box).size(), 1u) << "the question to replace, and no error after a cancel";
+    const QStringList left = QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left.filter(QStringLiteral(".tavelia-save-")), QStringList()) << "no temporary stays";
+    if (c.CancelAt) {
+      EXPECT_GE(watch->CancelledAt, c.CancelAt);
+      EXPECT_LT(watch->CancelledAt, c.Sheets);
+      EXPECT_EQ(watch->Labels.last(), what + QString::fromUtf8(c.Sheet).arg(watch->CancelledAt + 1));
+      EXPECT_EQ(ReadAll(pdf), earlier) << "the earlier PDF stays as it was";
+    } else {
+      EXPECT_EQ(poppler::Info(pdf, "Pages"), QString::number(c.Sheets));
+    }
+  }
 }
 
 TEST_F(ReportWindow, WithoutAPrinterPrintingSaysSoAndOffersThePdf) {

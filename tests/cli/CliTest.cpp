@@ -17,6 +17,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -976,6 +978,32 @@ TEST_F(CliTest, PdfThatCannotBeWrittenLeavesTheEarlierOne) {
     EXPECT_EQ(ReadBytes(pdf), earlier);
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"form.pdf"});
   }
+}
+
+// On a terminal, standard error says which sheet is being written, on one
+// line rewritten in place and wiped at the end. Written to a pipe (as every
+// other test here runs the tool) it adds nothing: see PdfWritesEverySheetPageOneFirst.
+TEST_F(CliTest, PdfShowsItsProgressOnATerminalOnly) {
+  if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty()) GTEST_SKIP() << "no script(1) to make a terminal";
+  QJsonObject many = Fixture("complete.json");
+  QJsonArray thirty;
+  for (int i = 0; i < 21; ++i) thirty.append(Income(1010, "Источник", "30", "100"));
+  many["Incomes30"] = thirty;
+  const QString nrd = Build(many);
+  const QString pdf = Path("form.pdf");
+  const auto quoted = [](const QString& s) { return QLatin1Char('\'') + s + QLatin1Char('\''); };
+  // script runs the tool on a terminal of its own and copies what it wrote there.
+  QProcess p;
+  p.start(QStringLiteral("script"),
+          {"-qec", QStringList{quoted(kCli), "pdf", quoted(nrd), quoted(pdf), "--today", "15.06.2004"}.join(' '),
+           "/dev/null"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0);
+  const QString screen = QString::fromUtf8(p.readAllStandardOutput());
+  // The first sheet at once, later ones ten times a second, then blanks over the longest line.
+  static const QRegularExpression shown(QStringLiteral("^\\rЛист 1 из 12(\\rЛист \\d+ из 12)*\\r {12,13}\\r$"));
+  EXPECT_TRUE(shown.match(screen).hasMatch()) << screen.toStdString();
+  EXPECT_EQ(PdfInfo(pdf, "Pages"), QStringLiteral("12"));
 }
 
 // Neither pdf nor build writes over its own input, by whatever name or link.

@@ -36,6 +36,7 @@ TEST(ListFileLines, SplitAtEveryKindOfBreak) {
       {"NUL ends the text", std::string("a\r\nb\0c\r\nd", 10), {"a", "b"}},
       {"NUL first", std::string("\0a", 2), {}},
       {"blanks are kept", "  7701 x  \r\n", {"  7701 x  "}},
+      {"LFs, then a CR LF, then a lone CR", "a\nb\nc\r\nd\re\n", {"a", "b", "c", "d", "e"}},
   };
   for (const auto& c : cases) EXPECT_EQ(list_file::SplitLines(c.Bytes), c.Expected) << c.Name;
 }
@@ -54,6 +55,7 @@ TEST_F(DamagedListFile, OpensWithItsLinesOrOneMessageAndAnEmptyList) {
     std::string Content;
     QStringList Lines;  // when no message
     bool Message;
+    QStringList Shown = {};  // what the list shows, when not the lines themselves
   } cases[] = {
       {"missing", Missing, "", {}, true},
       {"a folder of that name", Folder, "", {}, true},
@@ -61,7 +63,9 @@ TEST_F(DamagedListFile, OpensWithItsLinesOrOneMessageAndAnEmptyList) {
       {"empty", Bytes, "", {}, false},
       {"NUL in the middle", Bytes, std::string("1010 a\r\n2000 b") + '\0' + "3000 c\r\n", {"1010 a", "2000 b"}, false},
       {"only CR", Bytes, "\r\r", {"", ""}, false},
-      {"10 MB of one line", Bytes, longLine, {QString::fromStdString(longLine)}, false},
+      // Shown cut, so that opening the list takes milliseconds; chosen whole.
+      {"10 MB of one line", Bytes, longLine, {QString::fromStdString(longLine)}, false,
+       {QString(500, QLatin1Char('7')) + QChar(0x2026)}},
       {"0x98, undefined in 1251", Bytes, "1010 \x98\xc4", {QStringLiteral("1010 \u0098Д")}, false},
   };
   for (const char* file : {"Sourse2.r5r", "Sourse3.r5r"}) {
@@ -79,15 +83,24 @@ TEST_F(DamagedListFile, OpensWithItsLinesOrOneMessageAndAnEmptyList) {
 
       TDialogScript script;
       if (c.Message) script.Then(AcknowledgeMessage());
-      QStringList shown;
+      QStringList shown, chosen;
+      auto choose = [&chosen](TPickForm& form) {
+        for (int i = 0; i < form.LineCount(); ++i) {
+          form.SelectLine(i);
+          chosen << form.SelectedLine().value_or(QStringLiteral("(none)"));
+        }
+      };
       if (QString::fromLatin1(file) == reference_lists::kIncomeCodesFile) {
         TDoxodTypeFrm form;
         for (int i = 0; i < form.ListView1->topLevelItemCount(); ++i) shown << form.ListView1->topLevelItem(i)->text(0);
+        choose(form);
       } else {
         TCodInspFrm form;
         for (int i = 0; i < form.ListBox1->count(); ++i) shown << form.ListBox1->item(i)->text();
+        choose(form);
       }
-      EXPECT_EQ(shown, c.Lines);
+      EXPECT_EQ(shown, c.Shown.isEmpty() ? c.Lines : c.Shown);
+      EXPECT_TRUE(chosen == c.Lines) << "what a choice gives is the whole line";
       ASSERT_EQ(script.Messages().size(), c.Message ? 1u : 0u);
       if (c.Message) {
         EXPECT_TRUE(script.Messages()[0].contains(QDir::toNativeSeparators(path))) << script.Messages()[0].toStdString();

@@ -117,6 +117,38 @@ TEST_F(Printing, PrintPrintsEverySheetAsAJobOfOnePageInOrder) {
   }
 }
 
+// Print of a long form shows which sheet goes to the printer, modal to the
+// main window; Cancel sends no further sheet. One sheet alone shows nothing.
+TEST_F(Printing, PrintShowsItsProgressAndCancelSendsNoFurtherSheet) {
+  TScript script;
+  TMainForm& w = Make({CopyOfExample()});
+  for (int i = 0; i < 38; ++i) AddIncome(w, ("Источник " + std::to_string(i + 3)).c_str());  // 21 sheets
+  w.show();
+  const std::map<int, QString> before = Printed();
+  const int given = JobsGiven();
+  TProgressWatch watch(3);
+  w.FlashButton8->click();
+  EXPECT_TRUE(script.Seen().empty()) << "no message after a cancel";
+  const int done = watch.CancelledAt;
+  ASSERT_GE(done, 3);
+  ASSERT_LT(done, 21);
+  EXPECT_EQ(watch.Parent, &w);
+  EXPECT_GT(watch.ParentPainted, 0);
+  EXPECT_EQ(watch.Modality, Qt::WindowModal);
+  ASSERT_FALSE(watch.Labels.isEmpty());
+  EXPECT_EQ(watch.Labels.last(), QStringLiteral("Печать бланка\nЛист %1 из 21").arg(done + 1));
+  EXPECT_EQ(JobsGiven(), given + done) << "the sheets done, and no other";
+  const auto jobs = WaitForJobs(before, done);
+  ASSERT_EQ(jobs.size(), static_cast<std::size_t>(done));
+  EXPECT_TRUE(poppler::PageLetters(Sent(jobs[2].first), 1).contains(QStringLiteral("Источник4")));
+
+  TProgressWatch single(0);
+  script.OnReport([](TRepForm& f) { f.Button2->click(); });
+  w.FlashButton7->click();
+  EXPECT_TRUE(single.Labels.isEmpty()) << "the report window's Print prints one sheet";
+  WaitForJobs(before, done + 1);
+}
+
 TEST_F(Printing, TheReportWindowsPrintPrintsTheSheetShownAlone) {
   TScript script;
   TMainForm& w = Make({CopyOfExample()});
