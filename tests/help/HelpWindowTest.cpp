@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -272,11 +273,19 @@ bool HasContent(const QVariant& value) {
 // the second waits for ever.
 TEST_F(HelpWindow, EveryResourceComesFromTheFileWithinTheBoundOrNowhere) {
   const char* const fifo = "/tmp/tavelia-help-test.fifo";
-  if (::mkfifo(fifo, 0600) != 0) {
+  const bool made = ::mkfifo(fifo, 0600) == 0;
+  if (!made) {
     ASSERT_EQ(errno, EEXIST) << fifo;
   }
+  struct Remove {
+    const char* Path;
+    bool Made;
+    ~Remove() {
+      if (Made) ::unlink(Path);
+    }
+  } remove{fifo, made};
   struct stat info {};
-  ASSERT_EQ(::stat(fifo, &info), 0);
+  ASSERT_EQ(::lstat(fifo, &info), 0);
   ASSERT_TRUE(S_ISFIFO(info.st_mode)) << fifo;
 
   ASSERT_TRUE(ShowHelp(&FOwner, kHostile, QStringLiteral("a.htm")));
