@@ -5,6 +5,13 @@
 #include "app/MainForm.h"
 #include "app/Zast.h"
 
+#ifndef TAVELIA_VERSION
+#define TAVELIA_VERSION "0.0"
+#endif
+#ifndef TAVELIA_VERSION_DATE
+#define TAVELIA_VERSION_DATE ""
+#endif
+
 std::unique_ptr<TMainForm> StartProgram(const QStringList& arguments) {
   auto splash = std::make_unique<TZastFrm>();
   splash->show();
@@ -16,4 +23,23 @@ std::unique_ptr<TMainForm> StartProgram(const QStringList& arguments) {
   splash.reset();
   main->show();
   return main;
+}
+
+std::optional<std::string> TerminalAnswer(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 1) return std::nullopt;
+  if (arguments[0] == "--version")
+    return std::string("Тавелия. 4-НДФЛ, версия " TAVELIA_VERSION " от " TAVELIA_VERSION_DATE "\n");
+  if (arguments[0] == "--help")
+    return std::string(
+        "Тавелия: декларация 4-НДФЛ за 2003 год.\n"
+        "\n"
+        "Использование:\n"
+        "  tavelia [ФАЙЛ.nrd]    открыть окно программы с декларацией ФАЙЛ.nrd\n"
+        "                        (без него — с новой, пустой декларацией)\n"
+        "  tavelia -p ФАЙЛ.nrd   то же\n"
+        "  tavelia --help        показать эту справку и выйти\n"
+        "  tavelia --version     показать версию программы и выйти\n"
+        "\n"
+        "Та же работа без окна: tavelia-cli --help.\n");
+  return std::nullopt;
 }

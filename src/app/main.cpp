@@ -1,3 +1,7 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -9,6 +13,12 @@
 #include "common/Text1251.h"
 
 int main(int argc, char** argv) {
+  // Before any window or display is needed.
+  if (const auto answer = TerminalAnswer(std::vector<std::string>(argv + 1, argv + argc))) {
+    const bool written = std::fwrite(answer->data(), 1, answer->size(), stdout) == answer->size();
+    return written && std::fflush(stdout) == 0 ? 0 : 2;
+  }
+
   QApplication app(argc, argv);
   // The user's data folder (where the export goes when the program's folder
   // cannot be written) is named after the program.

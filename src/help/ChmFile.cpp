@@ -92,7 +92,9 @@ int SendObject(chmFile* h, chmUnitInfo* ui, void* context) {
 #ifdef __linux__
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
-  ::signal(SIGPIPE, SIG_DFL);
+  // A crash of chmlib ends the child by its signal alone: a crash handler
+  // inherited from the program would report the program itself as crashed.
+  for (const int signal : {SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGALRM}) ::signal(signal, SIG_DFL);
   ::alarm(static_cast<unsigned>(std::chrono::seconds(kTimeLimit).count()) + 5);
   chmFile* h = chm_open(fileName.c_str());
   if (h == nullptr) ::_exit(kExitNotChm);

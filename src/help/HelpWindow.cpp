@@ -18,7 +18,6 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include "common/Text1251.h"
 #include "help/Sitemap.h"
@@ -129,7 +128,13 @@ std::string THelpBrowser::PathOf(const QUrl& url) {
 QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
   const QUrl url = name.isRelative() ? source().resolved(name) : name;
   const std::string* bytes = FFile->Find(PathOf(url));
-  if (bytes == nullptr) return QVariant();
+  // An empty answer, never a null one: on a null one Qt reads file: names
+  // from the disk itself (/dev/zero without end, a FIFO for ever).
+  if (bytes == nullptr || bytes->size() > kMaxHelpResource) {
+    if (type == QTextDocument::StyleSheetResource || type == QTextDocument::HtmlResource)
+      return QVariant::fromValue(QString());
+    return QVariant::fromValue(QByteArray());
+  }
   if (type == QTextDocument::StyleSheetResource) return FileText(*bytes);
   return QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
 }
@@ -153,8 +158,10 @@ void THelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType typ
 // ---- THelpWindow ----
 
 THelpWindow::THelpWindow(std::shared_ptr<const TChmFile> file, const QString& fileName)
-    : QWidget(nullptr, Qt::Window), FFile(std::move(file)), FFileName(fileName) {
+    : QMainWindow(nullptr), FFile(std::move(file)), FFileName(fileName) {
   setObjectName(QStringLiteral("HelpWindow"));
+  // The tool bar stays where it is: no menu to hide it.
+  setContextMenuPolicy(Qt::NoContextMenu);
   setAttribute(Qt::WA_DeleteOnClose);
   // The help window alone must not keep the program running.
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -167,7 +174,7 @@ THelpWindow::THelpWindow(std::shared_ptr<const TChmFile> file, const QString& fi
   FContents->setUniformRowHeights(true);
   FContents->setRootIsDecorated(true);
 
-  auto* tools = new QToolBar(this);
+  auto* tools = new QToolBar(QStringLiteral("Справка"), this);
   tools->setObjectName(QStringLiteral("HelpTools"));
   tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   tools->setMovable(false);
@@ -190,6 +197,12 @@ THelpWindow::THelpWindow(std::shared_ptr<const TChmFile> file, const QString& fi
                        QStringLiteral("Вперёд"), QKeySequence(QKeySequence::Forward));
   FHomeAction = addAction("HelpHome", QIcon::fromTheme(QStringLiteral("go-home"), PaintedHomeIcon()),
                           QStringLiteral("В начало"), QKeySequence(Qt::ALT | Qt::Key_Home));
+  auto* closeAction = new QAction(QStringLiteral("Закрыть"), this);
+  closeAction->setObjectName(QStringLiteral("HelpClose"));
+  closeAction->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+  closeAction->setShortcutContext(Qt::WindowShortcut);
+  connect(closeAction, &QAction::triggered, this, &QWidget::close);
+  QWidget::addAction(closeAction);
   FBack->setEnabled(false);
   FForward->setEnabled(false);
   connect(FBack, &QAction::triggered, FBrowser, &QTextBrowser::backward);
@@ -208,11 +221,8 @@ THelpWindow::THelpWindow(std::shared_ptr<const TChmFile> file, const QString& fi
   FSplitter->setStretchFactor(1, 1);
   FSplitter->setChildrenCollapsible(false);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(tools);
-  layout->addWidget(FSplitter, 1);
+  addToolBar(tools);
+  setCentralWidget(FSplitter);
 
   BuildContents();
   FHome = FFile->Contains(FFile->DefaultTopic()) ? FFile->DefaultTopic() : std::string();

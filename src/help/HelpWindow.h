@@ -1,8 +1,10 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 
 #include <QString>
 #include <QTextBrowser>
+#include <QMainWindow>
 #include <QUrl>
 #include <QWidget>
 
@@ -23,8 +25,13 @@ class THelpWindow;
 // The help window on show, or null. There is at most one.
 THelpWindow* CurrentHelpWindow();
 
-// Topics and their pictures and style sheets come from the help file; links
-// to anything else (http, mailto) go to the desktop's own programs.
+// The largest object the window takes from a help file (a picture, a style
+// sheet, a topic); ours are all under 64 KiB. A larger one is not shown.
+constexpr std::size_t kMaxHelpResource = std::size_t{4} << 20;
+
+// Topics and their pictures and style sheets come from the help file and from
+// nowhere else, neither the disk nor the network; links to the web and mail
+// (http, https, mailto) go to the desktop's own programs.
 class THelpBrowser : public QTextBrowser {
   Q_OBJECT
 public:
@@ -44,7 +51,9 @@ private:
   std::shared_ptr<const TChmFile> FFile;
 };
 
-class THelpWindow : public QWidget {
+// A main window of its own, so that assistive technology sees a window named
+// by its title; Escape and Ctrl+W close it.
+class THelpWindow : public QMainWindow {
   Q_OBJECT
 public:
   THelpWindow(std::shared_ptr<const TChmFile> file, const QString& fileName);

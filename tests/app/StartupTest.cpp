@@ -1,6 +1,8 @@
 // Start-up: the command line, the splash, the window's first state.
 #include <QApplication>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 
 #include "AppTestSupport.h"
@@ -32,6 +34,56 @@ TEST(CommandLine, TheFileIsTheFirstArgumentUnlessItIsMinusPInAnyCase) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Arguments.join(' ').toStdString());
     EXPECT_EQ(CommandLineFile(c.Arguments), c.File);
+  }
+}
+
+TEST(CommandLine, HelpAndVersionAloneAnswerOnTheTerminalAndNothingElseDoes) {
+  const struct {
+    std::vector<std::string> Arguments;
+    const char* Begins;  // of the answer; null when the window's rule holds
+  } cases[] = {
+      {{"--help"}, "Тавелия: декларация 4-НДФЛ"},
+      {{"--version"}, "Тавелия. 4-НДФЛ, версия " TAVELIA_VERSION},
+      {{}, nullptr},
+      {{"a.nrd"}, nullptr},
+      {{"-p", "--help"}, nullptr},
+      {{"--help", "a.nrd"}, nullptr},
+      {{"--version", "--help"}, nullptr},
+      {{"--HELP"}, nullptr},
+      {{"-h"}, nullptr},
+      {{"--help="}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Arguments));
+    const std::optional<std::string> answer = TerminalAnswer(c.Arguments);
+    ASSERT_EQ(answer.has_value(), c.Begins != nullptr);
+    if (answer) {
+      EXPECT_EQ(answer->rfind(c.Begins, 0), 0u) << *answer;
+      EXPECT_EQ(answer->back(), '\n');
+    }
+  }
+  const std::string help = TerminalAnswer({"--help"}).value();
+  for (const char* line : {"tavelia [ФАЙЛ.nrd]", "tavelia -p ФАЙЛ.nrd", "tavelia --help", "tavelia --version"})
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+}
+
+// The program itself, with no display to open a window on: any attempt at
+// one would end it with an error at once.
+TEST(CommandLine, TheProgramAnswersHelpAndVersionWithoutAWindow) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove(QStringLiteral("DISPLAY"));
+  environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  for (const char* argument : {"--help", "--version"}) {
+    SCOPED_TRACE(argument);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TAVELIA_PROGRAM_PATH), {QString::fromLatin1(argument)});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.readAllStandardOutput().toStdString(), TerminalAnswer({argument}).value());
+    EXPECT_EQ(program.readAllStandardError(), QByteArray());
   }
 }
 

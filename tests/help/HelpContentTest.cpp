@@ -7,6 +7,8 @@
 #include <string>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -159,6 +161,23 @@ TEST(HelpContent, TheContentsReachEveryTopicAndNothingElse) {
       EXPECT_TRUE(listed.count(path)) << path << " is missing from the contents";
     }
   }
+}
+
+// A folder or file of the sources that the help names (data/examples, where the
+// example lies in a build tree) is there.
+TEST(HelpContent, WhatItNamesInTheSourcesExists) {
+  const QDir top(QString::fromStdString(kHelpSources) + QStringLiteral("/../.."));
+  const QRegularExpression named(QStringLiteral("<code>((?:data|scripts)/[^<\\s]*)</code>"));
+  int seen = 0;
+  for (const auto& [name, bytes] : SourceFiles()) {
+    if (!IsTopic(name)) continue;
+    const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    for (auto it = named.globalMatch(text); it.hasNext(); ++seen) {
+      const QString path = it.next().captured(1);
+      EXPECT_TRUE(QFileInfo::exists(top.filePath(path))) << name << " names " << path.toStdString();
+    }
+  }
+  EXPECT_GT(seen, 0);
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QImage>
@@ -24,6 +29,7 @@ using help::THelpWindow;
 using namespace help_test;
 
 const QString kHelp = QString::fromStdString(kHelpFile);
+const QString kHostile = QString::fromStdString(kHostileFile);
 const QString kStart = QStringLiteral("запускпрограммы.htm");
 
 int HelpWindowCount() {
@@ -248,6 +254,112 @@ TEST_F(HelpWindow, AnUnreadableFileOrMissingTopicShowsNothing) {
   EXPECT_EQ(CurrentHelpWindow(), open);
   EXPECT_EQ(open->CurrentTopic(), "/proverka.htm");
   EXPECT_TRUE(open->isVisible());
+}
+
+// A named resource the document holds or gets, as bytes, text or a picture.
+bool HasContent(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::QByteArray: return !value.toByteArray().isEmpty();
+    case QMetaType::QString: return !value.toString().isEmpty();
+    case QMetaType::QImage: return !value.value<QImage>().isNull();
+    case QMetaType::QPixmap: return !value.value<QPixmap>().isNull();
+    default: return value.isValid();
+  }
+}
+
+// The topic of hostile.chm asks for /dev/zero, a FIFO, the network and paths
+// out of the file, as pictures and style sheets, beside pictures of the file
+// at and past the bound. Read from the disk, the first fills the memory and
+// the second waits for ever.
+TEST_F(HelpWindow, EveryResourceComesFromTheFileWithinTheBoundOrNowhere) {
+  const char* const fifo = "/tmp/tavelia-help-test.fifo";
+  const bool made = ::mkfifo(fifo, 0600) == 0;
+  if (!made) {
+    ASSERT_EQ(errno, EEXIST) << fifo;
+  }
+  struct Remove {
+    const char* Path;
+    bool Made;
+    ~Remove() {
+      if (Made) ::unlink(Path);
+    }
+  } remove{fifo, made};
+  struct stat info {};
+  ASSERT_EQ(::lstat(fifo, &info), 0);
+  ASSERT_TRUE(S_ISFIFO(info.st_mode)) << fifo;
+
+  ASSERT_TRUE(ShowHelp(&FOwner, kHostile, QStringLiteral("a.htm")));
+  THelpWindow& w = *CurrentHelpWindow();
+  w.Browser()->viewport()->repaint();  // lays out and paints every picture
+  EXPECT_TRUE(w.Browser()->toPlainText().contains(QStringLiteral("Pictures of the file")));
+
+  using R = QTextDocument::ResourceType;
+  const struct {
+    const char* Url;
+    R Type;
+    qsizetype Bytes;  // what the help window hands over; 0 for nothing
+  } cases[] = {
+      {"file:///dev/zero", R::ImageResource, 0},
+      {"file:///dev/zero", R::StyleSheetResource, 0},
+      {"file:///tmp/tavelia-help-test.fifo", R::ImageResource, 0},
+      {"file:///tmp/tavelia-help-test.fifo", R::StyleSheetResource, 0},
+      {"http://127.0.0.1:9/picture.png", R::ImageResource, 0},
+      {"/dev/zero", R::ImageResource, 0},
+      {"../../../../dev/zero", R::ImageResource, 0},
+      {"file:///etc/hostname", R::HtmlResource, 0},
+      {"data:image/png;base64,iVBORw0KGgo=", R::ImageResource, 0},
+      {"dot.png", R::ImageResource, 72},
+      {"edge.png", R::ImageResource, static_cast<qsizetype>(help::kMaxHelpResource)},
+      {"big.png", R::ImageResource, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Url);
+    const QUrl url(QString::fromLatin1(c.Url));
+    const QVariant direct = w.Browser()->loadResource(c.Type, url);
+    ASSERT_TRUE(direct.isValid()) << "an empty answer, or Qt looks for it itself";
+    const QByteArray bytes = direct.typeId() == QMetaType::QString ? direct.toString().toUtf8() : direct.toByteArray();
+    EXPECT_EQ(bytes.size(), c.Bytes);
+    // What the document itself ends up with, by the road it takes.
+    EXPECT_EQ(HasContent(w.Browser()->document()->resource(c.Type, url)), c.Bytes > 0);
+  }
+  const QVariant picture = w.Browser()->document()->resource(R::ImageResource, QUrl(QStringLiteral("edge.png")));
+  QImage image = picture.value<QImage>();
+  if (image.isNull()) image = picture.value<QPixmap>().toImage();
+  if (image.isNull()) image = QImage::fromData(picture.toByteArray());
+  EXPECT_EQ(image.size(), QSize(3, 2));
+}
+
+// Escape and Ctrl+W close it, from the text or the contents; to assistive
+// technology it is a window named by its title.
+TEST_F(HelpWindow, ClosesWithEscapeOrCtrlWAndIsAWindowToAssistiveTechnology) {
+  const struct {
+    const char* Name;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    bool FromContents;
+  } cases[] = {
+      {"Escape in the text", Qt::Key_Escape, Qt::NoModifier, false},
+      {"Ctrl+W in the text", Qt::Key_W, Qt::ControlModifier, false},
+      {"Escape in the contents", Qt::Key_Escape, Qt::NoModifier, true},
+      {"Ctrl+W in the contents", Qt::Key_W, Qt::ControlModifier, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(ShowHelp(&FOwner, kHelp, kStart));
+    THelpWindow* w = CurrentHelpWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Window);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Запуск программы"));
+
+    QWidget* target = c.FromContents ? static_cast<QWidget*>(w->Contents()) : w->Browser();
+    target->setFocus();
+    QTest::keyClick(target, c.Key, c.Modifiers);
+    EXPECT_EQ(HelpWindowCount(), 0);
+    EXPECT_EQ(CurrentHelpWindow(), nullptr);
+    delete CurrentHelpWindow();
+  }
 }
 
 }  // namespace
