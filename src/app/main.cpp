@@ -11,6 +11,7 @@
 #include "app/Startup.h"
 #include "common/StartUp.h"
 #include "common/Text1251.h"
+#include "ui/WindowTitles.h"
 
 int main(int argc, char** argv) {
   // Before any window or display is needed.
@@ -24,8 +25,7 @@ int main(int argc, char** argv) {
   // cannot be written) is named after the program.
   QApplication::setApplicationName(QStringLiteral("tavelia"));
   QApplication::setDesktopFileName(QStringLiteral("tavelia"));
-  // What a window without a title of its own shows in its title bar.
-  QApplication::setApplicationDisplayName(QStringLiteral("Тавелия"));
+  ui::NameUntitledWindows(app);
   QIcon icon;
   for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(pictures::AppIcon(size)));
   QApplication::setWindowIcon(icon);
