@@ -13,13 +13,6 @@
 #include <QPolygonF>
 #include <QRadialGradient>
 
-#ifndef TAVELIA_VERSION
-#define TAVELIA_VERSION "0.0"
-#endif
-#ifndef TAVELIA_VERSION_DATE
-#define TAVELIA_VERSION_DATE ""
-#endif
-
 namespace pictures {
 namespace {
 

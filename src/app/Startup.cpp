@@ -5,13 +5,6 @@
 #include "app/MainForm.h"
 #include "app/Zast.h"
 
-#ifndef TAVELIA_VERSION
-#define TAVELIA_VERSION "0.0"
-#endif
-#ifndef TAVELIA_VERSION_DATE
-#define TAVELIA_VERSION_DATE ""
-#endif
-
 std::unique_ptr<TMainForm> StartProgram(const QStringList& arguments) {
   auto splash = std::make_unique<TZastFrm>();
   splash->show();
