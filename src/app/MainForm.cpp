@@ -8,9 +8,12 @@
 #include <stdexcept>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QDir>
 #include <QFrame>
 #include <QFileInfo>
@@ -18,12 +21,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/DeclCopy.h"
 #include "app/ErrorForm.h"
 #include "app/Pictures.h"
+#include "app/RecentFiles.h"
 #include "app/RepForm.h"
 #include "app/VersForm.h"
 #include "app/Zast.h"
@@ -131,6 +136,8 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
   // Centred now, so that a message of the command-line load stands where
   // the window will appear.
   CentreOnScreen(*this);
+  // Or where the user left it last time.
+  app_settings::RestoreWindowPlace(*this);
 
   auto* central = new QWidget(this);
   central->setObjectName(QStringLiteral("MainClient"));
@@ -165,6 +172,8 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
   BuildToolBar();
   BuildPageColumn();
   BuildMenu();
+  setAcceptDrops(true);
+  qApp->installEventFilter(this);
 
   FTitleTimer->setSingleShot(true);
   FTitleTimer->setInterval(0);
@@ -300,6 +309,7 @@ void TMainForm::BuildMenu() {
   N5 = N1->addSeparator();
   N5->setObjectName(QStringLiteral("N5"));
   MExit = item(N1, "MExit");
+  Recent = new TRecentFiles(N1, MExit, [this](const QString& file) { OpenRecent(file); }, this);
   N2 = menuBar()->addMenu(QString());
   N2->setObjectName(QStringLiteral("N2"));
   MView = item(N2, "MView");
@@ -362,6 +372,7 @@ void TMainForm::SetTexts() {
   N3->setTitle(Tr(en, "&Помощь", "&Help"));
   MHelp->setText(Tr(en, "&Справка", "4-NDFL &Help"));
   MAbout->setText(Tr(en, "&О программе", "&About"));
+  Recent->SetLanguage(en);
   UpdateTitle();
 }
 
@@ -519,6 +530,7 @@ bool TMainForm::Save() {
     const std::string bytes = Decl->SaveToBytes();
     Decl->SaveToFile(text1251::FileName(name));
     NoteSaved(bytes, name);
+    Recent->Add(name);
   } catch (const std::exception& e) {
     UpdateTitle();
     ShowErrorBox(this, e);
@@ -532,9 +544,12 @@ void TMainForm::LoadFile(const QString& fileName) {
   auto decl = std::make_unique<TDeclClass>();
   const TLoadResult result = LoadDeclaration(*decl, text1251::FileName(fileName));
   QString shown = fileName;
-  if (!result.Ok()) {
+  if (result.Ok()) {
+    Recent->Add(fileName);
+  } else {
     switch (result.Failure) {
       case TLoadFailure::NotFound:
+        Recent->Remove(fileName);
         dialogs::Error(this, QStringLiteral("Файл декларации не найден: %1")
                                  .arg(text1251::Readable(QDir::toNativeSeparators(fileName))));
         break;
@@ -649,6 +664,48 @@ void TMainForm::FBOpeClick() {
   });
 }
 
+void TMainForm::OpenNamed(const QString& fileName) {
+  if (!MayDiscard()) return;
+  DocFileName = fileName;
+  LoadFile(fileName);
+}
+
+void TMainForm::OpenRecent(const QString& file) {
+  Guarded([&] {
+    if (FileMissing(file)) {
+      const QString shown = text1251::Readable(QDir::toNativeSeparators(file));
+      dialogs::Message(this, QMessageBox::Warning, kTitle,
+                       (LangEnglish ? QStringLiteral("The file “%1” was not found; it was removed from the list.")
+                                    : QStringLiteral("Файл «%1» не найден; он убран из списка."))
+                           .arg(shown));
+      Recent->Remove(file);
+      return;
+    }
+    OpenNamed(file);
+  });
+}
+
+void TMainForm::OpenDropped(const QString& file) {
+  Guarded([&] { OpenNamed(file); });
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this) return false;
+  auto* drag = static_cast<QDropEvent*>(event);
+  // A box of the page takes text dropped on it; a declaration is the window's.
+  const std::optional<QString> file = DroppedDeclaration(drag->mimeData());
+  if (!file) return false;
+  drag->setDropAction(Qt::CopyAction);
+  drag->accept();
+  // Opened once the drop is over: the question and the load must not keep
+  // the program the file came from waiting.
+  if (type == QEvent::Drop) QMetaObject::invokeMethod(this, [this, name = *file] { OpenDropped(name); }, Qt::QueuedConnection);
+  return true;
+}
+
 void TMainForm::FBSavClick() {
   Guarded([&] { Save(); });
 }
@@ -664,6 +721,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  app_settings::SaveWindowPlace(*this);
   // The help window goes with the main window: the program ends with it.
   if (help::THelpWindow* helpWindow = help::CurrentHelpWindow()) helpWindow->close();
   event->accept();

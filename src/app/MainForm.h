@@ -16,6 +16,7 @@ class QTimer;
 class TDeclClass;
 class TFlashButton;
 class TFrBase;
+class TRecentFiles;
 
 // A file as it lies on disk, to tell that another program changed it.
 struct TFileStamp {
@@ -61,6 +62,11 @@ public:
   void MExitClick();         // Exit
   void MHelpClick();         // Help
   void MAboutClick();        // About
+  // An item of the recent declarations: said so when the file is gone (and
+  // taken off the list), else opened as Open opens the file chosen.
+  void OpenRecent(const QString& file);
+  // A declaration dropped on the window, opened as Open opens it.
+  void OpenDropped(const QString& file);
   void FlashButton1Click();  // taxpayer page
   void FlashButton2Click();  // address page
   void FlashButton3Click();  // incomes page
@@ -133,9 +139,12 @@ public:
   QAction* MCheck;
   QAction* MHelp;
   QAction* MAbout;
+  TRecentFiles* Recent;  // the File menu's last declarations
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  // Drops anywhere on the window, over the boxes of a page too.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void BuildToolBar();
@@ -160,6 +169,8 @@ private:
   // Replaces the declaration by the file's (or an empty one on failure,
   // after saying why) and shows the taxpayer page over it.
   void LoadFile(const QString& fileName);
+  // Open's work after its dialog: the unsaved question, then the file loaded.
+  void OpenNamed(const QString& fileName);
   void ReplaceDeclaration(TDeclClass* decl, const QString& file);
   void ShowPage(TPageKind kind);
   void FocusFirstBox();

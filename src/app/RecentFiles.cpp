@@ -1,0 +1,187 @@
+#include "app/RecentFiles.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include <QAction>
+#include <QByteArray>
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+#include <QSettings>
+#include <QUrl>
+#include <QWidget>
+
+#include "common/Text1251.h"
+
+namespace {
+
+const QString kFilesKey = QStringLiteral("RecentFiles/Files");
+const QString kPlaceKey = QStringLiteral("MainWindow/Geometry");
+
+// A name's bytes as base64: any bytes survive the settings file, UTF-8 or not.
+QString Encoded(const QString& file) {
+  const std::string bytes = text1251::FileName(file);
+  return QString::fromLatin1(QByteArray(bytes.data(), qsizetype(bytes.size())).toBase64());
+}
+
+QString Decoded(const QString& text) {
+  const auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (!result) return QString();
+  return text1251::FromFileName(std::string_view(result.decoded.constData(), std::size_t(result.decoded.size())));
+}
+
+}  // namespace
+
+namespace app_settings {
+
+std::unique_ptr<QSettings> Open() {
+  return std::make_unique<QSettings>(QSettings::UserScope, QStringLiteral("tavelia"), QStringLiteral("tavelia"));
+}
+
+void RestoreWindowPlace(QWidget& window) {
+  const QByteArray place = Open()->value(kPlaceKey).toByteArray();
+  if (place.isEmpty() || !window.restoreGeometry(place)) return;
+  // A file written by hand, or by a build with another minimum.
+  window.resize(window.size().expandedTo(window.minimumSize()));
+  // Screens come and go between runs: a window on none of them is brought back.
+  const QRect frame = window.frameGeometry();
+  for (const QScreen* screen : QGuiApplication::screens())
+    if (screen->availableGeometry().intersects(frame)) return;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect centred(QPoint(0, 0), window.size());
+    centred.moveCenter(screen->availableGeometry().center());
+    window.move(centred.topLeft());
+  }
+}
+
+void SaveWindowPlace(const QWidget& window) { Open()->setValue(kPlaceKey, window.saveGeometry()); }
+
+}  // namespace app_settings
+
+QString CanonicalFileName(const QString& path) {
+  const std::string bytes = text1251::FileName(path);
+  if (char* resolved = ::realpath(bytes.c_str(), nullptr)) {
+    const QString canonical = text1251::FromFileName(resolved);
+    std::free(resolved);
+    return canonical;
+  }
+  // Plain text work: the name's characters, lone surrogates too, stay as they are.
+  return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
+}
+
+bool FileMissing(const QString& path) {
+  struct stat st{};
+  if (::stat(text1251::FileName(path).c_str(), &st) == 0) return false;
+  return errno == ENOENT || errno == ENOTDIR;
+}
+
+std::optional<QString> DroppedDeclaration(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return std::nullopt;
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
+  // The URL's percent escapes are the name's own bytes; toLocalFile would
+  // turn bytes that are not UTF-8 into U+FFFD.
+  const QByteArray bytes = QByteArray::fromPercentEncoding(urls.front().path(QUrl::FullyEncoded).toLatin1());
+  const QString file = text1251::FromFileName(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+  if (!file.endsWith(QStringLiteral(".nrd"), Qt::CaseInsensitive)) return std::nullopt;
+  return file;
+}
+
+TRecentFiles::TRecentFiles(QMenu* menu, QAction* before, std::function<void(const QString&)> chosen, QObject* parent)
+    : QObject(parent), FMenu(menu), FBefore(before), FChosen(std::move(chosen)) {
+  // The full path shows as the item's hint.
+  FMenu->setToolTipsVisible(true);
+  Load();
+  Rebuild();
+  // Another copy of the program may have opened or saved a declaration since.
+  connect(FMenu, &QMenu::aboutToShow, this, [this] {
+    const QStringList before = FFiles;
+    Load();
+    if (FFiles != before) Rebuild();
+  });
+}
+
+void TRecentFiles::Load() {
+  FFiles.clear();
+  const QStringList stored = app_settings::Open()->value(kFilesKey).toStringList();
+  for (const QString& text : stored) {
+    const QString file = Decoded(text);
+    if (file.isEmpty() || FFiles.contains(file)) continue;
+    FFiles << file;
+    if (FFiles.size() == kMost) break;
+  }
+}
+
+void TRecentFiles::Store() {
+  QStringList stored;
+  for (const QString& file : FFiles) stored << Encoded(file);
+  app_settings::Open()->setValue(kFilesKey, stored);
+}
+
+void TRecentFiles::Add(const QString& file) {
+  const QString canonical = CanonicalFileName(file);
+  Load();
+  FFiles.removeAll(canonical);
+  FFiles.prepend(canonical);
+  while (FFiles.size() > kMost) FFiles.removeLast();
+  Store();
+  Rebuild();
+}
+
+void TRecentFiles::Remove(const QString& file) {
+  const QString canonical = CanonicalFileName(file);
+  Load();
+  FFiles.removeAll(canonical);
+  FFiles.removeAll(file);
+  Store();
+  Rebuild();
+}
+
+void TRecentFiles::SetLanguage(bool english) {
+  FEnglish = english;
+  Rebuild();
+}
+
+void TRecentFiles::Rebuild() {
+  // Items come and go with the list: an empty list leaves no trace in the menu.
+  // Later, not now: the item chosen may be the one whose signal runs this.
+  for (QAction* item : FItems) {
+    FMenu->removeAction(item);
+    item->deleteLater();
+  }
+  FItems.clear();
+  if (FSeparator) {
+    FMenu->removeAction(FSeparator);
+    FSeparator->deleteLater();
+    FSeparator = nullptr;
+  }
+  for (int i = 0; i < FFiles.size(); ++i) {
+    const QString file = FFiles[i];
+    QString name = text1251::Readable(file.mid(file.lastIndexOf(QLatin1Char('/')) + 1));
+    name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name), FMenu);
+    item->setObjectName(QStringLiteral("MRecent%1").arg(i + 1));
+    item->setShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + i)));
+    const QString shown = text1251::Readable(QDir::toNativeSeparators(file));
+    item->setToolTip(shown);
+    item->setStatusTip((FEnglish ? QStringLiteral("Open %1") : QStringLiteral("Открыть %1")).arg(shown));
+    connect(item, &QAction::triggered, this, [this, file] {
+      if (FChosen) FChosen(file);
+    });
+    FMenu->insertAction(FBefore, item);
+    FItems << item;
+  }
+  if (!FItems.isEmpty()) {
+    FSeparator = new QAction(FMenu);
+    FSeparator->setSeparator(true);
+    FSeparator->setObjectName(QStringLiteral("NRecent"));
+    FMenu->insertAction(FBefore, FSeparator);
+  }
+}
