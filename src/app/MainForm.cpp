@@ -8,12 +8,9 @@
 #include <stdexcept>
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QDir>
 #include <QFrame>
 #include <QFileInfo>
@@ -21,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -172,8 +168,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
   BuildToolBar();
   BuildPageColumn();
   BuildMenu();
-  setAcceptDrops(true);
-  qApp->installEventFilter(this);
+  OpenDroppedDeclarations(*this, [this](const QString& file) { Guarded([&] { OpenNamed(file); }); });
 
   FTitleTimer->setSingleShot(true);
   FTitleTimer->setInterval(0);
@@ -309,7 +304,7 @@ void TMainForm::BuildMenu() {
   N5 = N1->addSeparator();
   N5->setObjectName(QStringLiteral("N5"));
   MExit = item(N1, "MExit");
-  Recent = new TRecentFiles(N1, MExit, [this](const QString& file) { OpenRecent(file); }, this);
+  Recent = new TRecentFiles(N1, MExit, [this](const QString& file) { Guarded([&] { OpenNamed(file); }); }, this);
   N2 = menuBar()->addMenu(QString());
   N2->setObjectName(QStringLiteral("N2"));
   MView = item(N2, "MView");
@@ -668,42 +663,6 @@ void TMainForm::OpenNamed(const QString& fileName) {
   if (!MayDiscard()) return;
   DocFileName = fileName;
   LoadFile(fileName);
-}
-
-void TMainForm::OpenRecent(const QString& file) {
-  Guarded([&] {
-    if (FileMissing(file)) {
-      const QString shown = text1251::Readable(QDir::toNativeSeparators(file));
-      dialogs::Message(this, QMessageBox::Warning, kTitle,
-                       (LangEnglish ? QStringLiteral("The file “%1” was not found; it was removed from the list.")
-                                    : QStringLiteral("Файл «%1» не найден; он убран из списка."))
-                           .arg(shown));
-      Recent->Remove(file);
-      return;
-    }
-    OpenNamed(file);
-  });
-}
-
-void TMainForm::OpenDropped(const QString& file) {
-  Guarded([&] { OpenNamed(file); });
-}
-
-bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-  const QEvent::Type type = event->type();
-  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
-  auto* widget = qobject_cast<QWidget*>(watched);
-  if (!widget || widget->window() != this) return false;
-  auto* drag = static_cast<QDropEvent*>(event);
-  // A box of the page takes text dropped on it; a declaration is the window's.
-  const std::optional<QString> file = DroppedDeclaration(drag->mimeData());
-  if (!file) return false;
-  drag->setDropAction(Qt::CopyAction);
-  drag->accept();
-  // Opened once the drop is over: the question and the load must not keep
-  // the program the file came from waiting.
-  if (type == QEvent::Drop) QMetaObject::invokeMethod(this, [this, name = *file] { OpenDropped(name); }, Qt::QueuedConnection);
-  return true;
 }
 
 void TMainForm::FBSavClick() {

@@ -62,11 +62,6 @@ public:
   void MExitClick();         // Exit
   void MHelpClick();         // Help
   void MAboutClick();        // About
-  // An item of the recent declarations: said so when the file is gone (and
-  // taken off the list), else opened as Open opens the file chosen.
-  void OpenRecent(const QString& file);
-  // A declaration dropped on the window, opened as Open opens it.
-  void OpenDropped(const QString& file);
   void FlashButton1Click();  // taxpayer page
   void FlashButton2Click();  // address page
   void FlashButton3Click();  // incomes page
@@ -143,8 +138,6 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
-  // Drops anywhere on the window, over the boxes of a page too.
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void BuildToolBar();
@@ -169,7 +162,8 @@ private:
   // Replaces the declaration by the file's (or an empty one on failure,
   // after saying why) and shows the taxpayer page over it.
   void LoadFile(const QString& fileName);
-  // Open's work after its dialog: the unsaved question, then the file loaded.
+  // Open's work after its dialog, for a recent or dropped file too: the
+  // unsaved question, then the file loaded.
   void OpenNamed(const QString& fileName);
   void ReplaceDeclaration(TDeclClass* decl, const QString& file);
   void ShowPage(TPageKind kind);

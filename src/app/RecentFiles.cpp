@@ -7,8 +7,10 @@
 #include <cstdlib>
 
 #include <QAction>
+#include <QApplication>
 #include <QByteArray>
 #include <QDir>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
@@ -19,6 +21,7 @@
 #include <QWidget>
 
 #include "common/Text1251.h"
+#include "ui/Dialogs.h"
 
 namespace {
 
@@ -94,8 +97,57 @@ std::optional<QString> DroppedDeclaration(const QMimeData* data) {
   return file;
 }
 
-TRecentFiles::TRecentFiles(QMenu* menu, QAction* before, std::function<void(const QString&)> chosen, QObject* parent)
-    : QObject(parent), FMenu(menu), FBefore(before), FChosen(std::move(chosen)) {
+namespace {
+
+// Sees drops before the widget under them: a box of the page would take the
+// file's name as text.
+class TDropFilter : public QObject {
+public:
+  TDropFilter(QWidget& window, std::function<void(const QString&)> open)
+      : QObject(&window), FWindow(window), FOpen(std::move(open)) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != &FWindow) return false;
+    auto* drag = static_cast<QDropEvent*>(event);
+    const std::optional<QString> file = DroppedDeclaration(drag->mimeData());
+    if (!file) {
+      if (!drag->mimeData() || !drag->mimeData()->hasUrls()) return false;
+      drag->ignore();
+      return true;
+    }
+    // Not while a dialog of the window waits for an answer: its work may
+    // stand on the declaration shown.
+    if (QApplication::activeModalWidget()) {
+      drag->ignore();
+      return true;
+    }
+    drag->setDropAction(Qt::CopyAction);
+    drag->accept();
+    // Opened once the drop is over: the question and the load must not keep
+    // the program the file came from waiting.
+    if (type == QEvent::Drop)
+      QMetaObject::invokeMethod(this, [this, name = *file] { FOpen(name); }, Qt::QueuedConnection);
+    return true;
+  }
+
+private:
+  QWidget& FWindow;
+  std::function<void(const QString&)> FOpen;
+};
+
+}  // namespace
+
+void OpenDroppedDeclarations(QWidget& window, std::function<void(const QString&)> open) {
+  window.setAcceptDrops(true);
+  qApp->installEventFilter(new TDropFilter(window, std::move(open)));
+}
+
+TRecentFiles::TRecentFiles(QMenu* menu, QAction* before, std::function<void(const QString&)> open, QWidget* window)
+    : QObject(window), FMenu(menu), FBefore(before), FWindow(window), FOpen(std::move(open)) {
   // The full path shows as the item's hint.
   FMenu->setToolTipsVisible(true);
   Load();
@@ -144,6 +196,19 @@ void TRecentFiles::Remove(const QString& file) {
   Rebuild();
 }
 
+void TRecentFiles::Choose(const QString& file) {
+  if (FileMissing(file)) {
+    const QString shown = text1251::Readable(QDir::toNativeSeparators(file));
+    dialogs::Message(FWindow, QMessageBox::Warning, QStringLiteral("Тавелия"),
+                     (FEnglish ? QStringLiteral("The file “%1” was not found; it was removed from the list.")
+                               : QStringLiteral("Файл «%1» не найден; он убран из списка."))
+                         .arg(shown));
+    Remove(file);
+    return;
+  }
+  if (FOpen) FOpen(file);
+}
+
 void TRecentFiles::SetLanguage(bool english) {
   FEnglish = english;
   Rebuild();
@@ -172,9 +237,7 @@ void TRecentFiles::Rebuild() {
     const QString shown = text1251::Readable(QDir::toNativeSeparators(file));
     item->setToolTip(shown);
     item->setStatusTip((FEnglish ? QStringLiteral("Open %1") : QStringLiteral("Открыть %1")).arg(shown));
-    connect(item, &QAction::triggered, this, [this, file] {
-      if (FChosen) FChosen(file);
-    });
+    connect(item, &QAction::triggered, this, [this, file] { Choose(file); });
     FMenu->insertAction(FBefore, item);
     FItems << item;
   }

@@ -43,14 +43,20 @@ bool FileMissing(const QString& path);
 // holds one declaration, and which of several was meant would be a guess.
 std::optional<QString> DroppedDeclaration(const QMimeData* data);
 
+// A declaration dropped anywhere on the window, over the boxes of a page too,
+// goes to `open` once the drop is over; other files dropped there are
+// refused. Text without files dropped on a box stays the box's.
+void OpenDroppedDeclarations(QWidget& window, std::function<void(const QString&)> open);
+
 // The last declarations opened or saved, most recent first, as items of the
 // File menu ("&1 name.nrd" … with Alt+1 … Alt+5) before the item `before`.
+// An item whose file is gone says so over `window` and leaves the list.
 class TRecentFiles : public QObject {
 public:
   static constexpr int kMost = 5;
 
-  // chosen: what choosing an item does with its file.
-  TRecentFiles(QMenu* menu, QAction* before, std::function<void(const QString&)> chosen, QObject* parent);
+  // open: what choosing an item whose file is there does with it.
+  TRecentFiles(QMenu* menu, QAction* before, std::function<void(const QString&)> open, QWidget* window);
 
   // A declaration opened or saved goes to the top; the same file is listed once.
   void Add(const QString& file);
@@ -60,13 +66,15 @@ public:
   void SetLanguage(bool english);
 
 private:
+  void Choose(const QString& file);
   void Load();
   void Store();
   void Rebuild();
 
   QMenu* FMenu;
   QAction* FBefore;
-  std::function<void(const QString&)> FChosen;
+  QWidget* FWindow;
+  std::function<void(const QString&)> FOpen;
   QStringList FFiles;
   QList<QAction*> FItems;
   QAction* FSeparator = nullptr;

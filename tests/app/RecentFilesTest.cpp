@@ -18,6 +18,7 @@
 #include "AppTestSupport.h"
 #include "app/RecentFiles.h"
 #include "common/Text1251.h"
+#include "controls/FlashButton.h"
 
 namespace apptest {
 namespace {
@@ -130,6 +131,8 @@ TEST_F(RecentFiles, ANameThatIsNotUtf8SurvivesTheSettingsFile) {
   EXPECT_EQ(script.BoxTexts(), QStringList());
   EXPECT_EQ(text1251::FileName(w.DocFileName), file);
   EXPECT_EQ(w.Decl->Person.Info.Surname, Cp("Шмидт"));
+  Window.reset();
+  ::unlink(file.c_str());  // QTemporaryDir would not find it by its name
 }
 
 TEST_F(RecentFiles, AMissingOneIsSaidToBeMissingAndLeavesTheList) {
@@ -157,8 +160,8 @@ TEST_F(RecentFiles, AMissingOneIsSaidToBeMissingAndLeavesTheList) {
     EXPECT_EQ(script.Of(TKind::Box)[0].Icon, QMessageBox::Warning);
     EXPECT_EQ(w.Recent->Files(), QStringList{kept});
     EXPECT_EQ(Captions(w), QStringList{"&1 kept.nrd"});
-    EXPECT_EQ(w.Decl->Incomes30.size(), 2u) << "the declaration stays as it was";
-    EXPECT_TRUE(w.isWindowModified());
+    EXPECT_EQ(w.Decl->Incomes30.size(), 3u) << "the declaration stays as it was";
+    EXPECT_TRUE(w.HasUnsavedChanges());
     // And it stays off the list in the next run.
     Window.reset();
     EXPECT_EQ(Make().Recent->Files(), QStringList{kept});
@@ -187,13 +190,13 @@ TEST_F(RecentFiles, AltOneOpensTheFirstAfterTheUnsavedQuestion) {
   QTest::keyClick(&w, Qt::Key_2, Qt::AltModifier);
   EXPECT_EQ(script.BoxTexts(), QStringList{kQuestion});
   EXPECT_EQ(w.DocFileName, first) << "cancelled: nothing opened";
-  EXPECT_EQ(w.Decl->Incomes30.size(), 2u);
+  EXPECT_EQ(w.Decl->Incomes30.size(), 3u);
 
   script.Press(QMessageBox::No);
   QTest::keyClick(&w, Qt::Key_2, Qt::AltModifier);
   EXPECT_EQ(script.BoxTexts(), (QStringList{kQuestion, kQuestion}));
   EXPECT_EQ(w.DocFileName, second);
-  EXPECT_EQ(w.Decl->Incomes30.size(), 1u);
+  EXPECT_EQ(w.Decl->Incomes30.size(), 2u);
   EXPECT_FALSE(w.isWindowModified());
   EXPECT_EQ(w.Recent->Files(), (QStringList{second, first}));
 
@@ -287,12 +290,15 @@ TEST_F(RecentFiles, ADeclarationDroppedOnTheWindowOpensAfterTheUnsavedQuestion) 
     return enter.isAccepted() && dropEvent.isAccepted();
   };
 
-  for (const QList<QUrl>& refused :
-       {QList<QUrl>{QUrl::fromLocalFile(text)},
-        QList<QUrl>{QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(before)}})
-    EXPECT_FALSE(drop(&w, refused));
+  // Refused over a box too: a file's name is no text for it.
+  for (QWidget* on : {static_cast<QWidget*>(&w), static_cast<QWidget*>(surname)})
+    for (const QList<QUrl>& refused :
+         {QList<QUrl>{QUrl::fromLocalFile(text)},
+          QList<QUrl>{QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(before)}})
+      EXPECT_FALSE(drop(on, refused));
   EXPECT_EQ(script.Seen().size(), 0u);
   EXPECT_EQ(w.DocFileName, before);
+  EXPECT_EQ(surname->text(), typed);
 
   AddIncome(w, "ООО Ромашка");
   script.Press(QMessageBox::Cancel);
@@ -300,13 +306,13 @@ TEST_F(RecentFiles, ADeclarationDroppedOnTheWindowOpensAfterTheUnsavedQuestion) 
   EXPECT_EQ(script.BoxTexts(), QStringList{kQuestion});
   EXPECT_EQ(w.DocFileName, before) << "cancelled: nothing opened";
   EXPECT_EQ(surname->text(), typed) << "the box took nothing of the drop";
-  EXPECT_EQ(w.Decl->Incomes30.size(), 2u);
+  EXPECT_EQ(w.Decl->Incomes30.size(), 3u);
 
   script.Press(QMessageBox::No);
   EXPECT_TRUE(drop(w.Panel2, {QUrl::fromLocalFile(dropped)}));
   EXPECT_EQ(script.BoxTexts(), (QStringList{kQuestion, kQuestion}));
   EXPECT_EQ(w.DocFileName, dropped);
-  EXPECT_EQ(w.Decl->Incomes30.size(), 1u);
+  EXPECT_EQ(w.Decl->Incomes30.size(), 2u);
   EXPECT_EQ(w.Recent->Files(), (QStringList{dropped, before}));
   EXPECT_TRUE(script.AllUsed());
 }
