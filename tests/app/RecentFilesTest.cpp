@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
@@ -111,6 +113,34 @@ TEST_F(RecentFiles, TheLastFiveOpenedOrSavedMostRecentFirstOnceEachAcrossTwoRuns
   // The language is not kept: every start is in Russian.
   CloseWindow();
   EXPECT_FALSE(Make().LangEnglish);
+}
+
+// The program itself, run twice: the first run lists the declaration it was
+// given in $XDG_CONFIG_HOME, where the second finds it.
+TEST_F(RecentFiles, TheProgramKeepsTheListInTheUsersConfigurationFolder) {
+  const QString file = Declaration(QStringLiteral("run.nrd"));
+  const QString config = Path(QStringLiteral("xdg"));
+  const QString settings = config + QStringLiteral("/tavelia/tavelia.conf");
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(TAVELIA_PROGRAM_PATH), {file});
+  ASSERT_TRUE(program.waitForStarted(30000));
+  // The list is written as the file opens, before the window is up.
+  for (int i = 0; i < 600 && !QFileInfo::exists(settings) && program.state() == QProcess::Running; ++i)
+    program.waitForFinished(50);
+  EXPECT_TRUE(QFileInfo::exists(settings));
+  EXPECT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+  program.terminate();
+  ASSERT_TRUE(program.waitForFinished(30000));
+
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+  TScript script;
+  TMainForm& w = Make();
+  EXPECT_EQ(w.Recent->Files(), QStringList{file});
+  EXPECT_EQ(Captions(w), QStringList{"&1 run.nrd"});
 }
 
 // A name that is not UTF-8 is kept by its bytes, shown with its bytes
