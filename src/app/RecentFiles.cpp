@@ -28,15 +28,24 @@ namespace {
 const QString kFilesKey = QStringLiteral("RecentFiles/Files");
 const QString kPlaceKey = QStringLiteral("MainWindow/Geometry");
 
-// A name's bytes as base64: any bytes survive the settings file, UTF-8 or not.
+// A name stands in the settings file as it reads; one that is not UTF-8 by
+// its bytes in base64, which a path (always from "/") never begins with.
+const QString kBytesPrefix = QStringLiteral("base64:");
+
 QString Encoded(const QString& file) {
   const std::string bytes = text1251::FileName(file);
-  return QString::fromLatin1(QByteArray(bytes.data(), qsizetype(bytes.size())).toBase64());
+  const QByteArray raw(bytes.data(), qsizetype(bytes.size()));
+  const QString text = QString::fromUtf8(raw);
+  if (text.toUtf8() == raw && text.startsWith(QLatin1Char('/'))) return text;
+  return kBytesPrefix + QString::fromLatin1(raw.toBase64());
 }
 
 QString Decoded(const QString& text) {
-  const auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-  if (!result) return QString();
+  if (text.startsWith(QLatin1Char('/'))) return text1251::FromFileName(text.toStdString());
+  if (!text.startsWith(kBytesPrefix)) return QString();
+  const auto result = QByteArray::fromBase64Encoding(text.mid(kBytesPrefix.size()).toLatin1(),
+                                                     QByteArray::AbortOnBase64DecodingErrors);
+  if (!result || !result.decoded.startsWith('/')) return QString();
   return text1251::FromFileName(std::string_view(result.decoded.constData(), std::size_t(result.decoded.size())));
 }
 

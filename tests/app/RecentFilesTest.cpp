@@ -116,9 +116,12 @@ TEST_F(RecentFiles, TheLastFiveOpenedOrSavedMostRecentFirstOnceEachAcrossTwoRuns
 }
 
 // The program itself, run twice: the first run lists the declaration it was
-// given in $XDG_CONFIG_HOME, where the second finds it.
+// given in $XDG_CONFIG_HOME, where the second finds it, by its bytes when
+// they are not UTF-8.
 TEST_F(RecentFiles, TheProgramKeepsTheListInTheUsersConfigurationFolder) {
-  const QString file = Declaration(QStringLiteral("run.nrd"));
+  const std::string folder = QFile::encodeName(QFileInfo(Dir.path()).canonicalFilePath()).toStdString();
+  const std::string file = folder + "/\xD0\xE0\xE7.nrd";
+  ASSERT_EQ(std::rename(QFile::encodeName(CopyOfExample()).constData(), file.c_str()), 0);
   const QString config = Path(QStringLiteral("xdg"));
   const QString settings = config + QStringLiteral("/tavelia/tavelia.conf");
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -126,7 +129,10 @@ TEST_F(RecentFiles, TheProgramKeepsTheListInTheUsersConfigurationFolder) {
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   QProcess program;
   program.setProcessEnvironment(environment);
-  program.start(QStringLiteral(TAVELIA_PROGRAM_PATH), {file});
+  // Through the shell: QProcess would pass the name's bytes as UTF-8.
+  program.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$1/$(printf '\\320\\340\\347.nrd')\""),
+                 QStringLiteral(TAVELIA_PROGRAM_PATH), QString::fromStdString(folder)});
   ASSERT_TRUE(program.waitForStarted(30000));
   // The list is written as the file opens, before the window is up.
   for (int i = 0; i < 600 && !QFileInfo::exists(settings) && program.state() == QProcess::Running; ++i)
@@ -139,13 +145,16 @@ TEST_F(RecentFiles, TheProgramKeepsTheListInTheUsersConfigurationFolder) {
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
   TScript script;
   TMainForm& w = Make();
-  EXPECT_EQ(w.Recent->Files(), QStringList{file});
-  EXPECT_EQ(Captions(w), QStringList{"&1 run.nrd"});
+  ASSERT_EQ(w.Recent->Files().size(), 1);
+  EXPECT_EQ(text1251::FileName(w.Recent->Files()[0]), file);
+  EXPECT_EQ(Captions(w), QStringList{QStringLiteral("&1 \\xD0\\xE0\\xE7.nrd")});
+  Window.reset();
+  ::unlink(file.c_str());
 }
 
 // A name that is not UTF-8 is kept by its bytes, shown with its bytes
 // readable, and opened from the list again.
-TEST_F(RecentFiles, ANameThatIsNotUtf8SurvivesTheSettingsFile) {
+TEST_F(RecentFiles, ANameThatIsNotUtf8IsShownReadableAndOpensAgain) {
   const std::string file = QFile::encodeName(QFileInfo(Dir.path()).canonicalFilePath()).toStdString() +
                            "/\xC4\xE5\xEA\xEB\xE0\xF0\xE0\xF6\xE8\xFF.nrd";
   ASSERT_EQ(std::rename(QFile::encodeName(CopyOfExample()).constData(), file.c_str()), 0);
