@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSettings>
+#include <QStyle>
 #include <QUrl>
 #include <QWidget>
 
@@ -62,15 +64,29 @@ void RestoreWindowPlace(QWidget& window) {
   if (place.isEmpty() || !window.restoreGeometry(place)) return;
   // A file written by hand, or by a build with another minimum.
   window.resize(window.size().expandedTo(window.minimumSize()));
-  // Screens come and go between runs: a window on none of them is brought back.
+  // Screens come and go between runs, and a window left half past an edge
+  // would come back with its title out of reach: the window stands wholly on
+  // the screen it mostly stood on (the primary one when none is left there).
   const QRect frame = window.frameGeometry();
-  for (const QScreen* screen : QGuiApplication::screens())
-    if (screen->availableGeometry().intersects(frame)) return;
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect centred(QPoint(0, 0), window.size());
-    centred.moveCenter(screen->availableGeometry().center());
-    window.move(centred.topLeft());
+  const QScreen* best = nullptr;
+  qint64 bestArea = 0;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect common = screen->availableGeometry().intersected(frame);
+    const qint64 area = qint64(common.width()) * common.height();
+    if (area > bestArea) best = screen, bestArea = area;
   }
+  if (!best) best = QGuiApplication::primaryScreen();
+  if (!best) return;
+  const QRect area = best->availableGeometry();
+  if (area.contains(frame)) return;
+  // The frame's margins are the window manager's, not known before the
+  // window shows: a title bar's height is room enough to keep.
+  QSize margins = frame.size() - window.size();
+  if (margins.isNull()) margins = QSize(0, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window));
+  window.resize(window.size().boundedTo(area.size() - margins).expandedTo(window.minimumSize()));
+  const QSize size = window.size() + margins;
+  window.move(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - size.width())),
+              std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
 }
 
 void SaveWindowPlace(const QWidget& window) { Open()->setValue(kPlaceKey, window.saveGeometry()); }

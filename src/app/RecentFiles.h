@@ -24,8 +24,9 @@ namespace app_settings {
 // may have written it meanwhile).
 std::unique_ptr<QSettings> Open();
 
-// The window's size and place of the last run, kept on the screens there
-// are now and never below the window's minimum size; nothing when none was kept.
+// The window's size and place of the last run, wholly on one of the screens
+// there are now and never below the window's minimum size; nothing when none
+// was kept.
 void RestoreWindowPlace(QWidget& window);
 void SaveWindowPlace(const QWidget& window);
 

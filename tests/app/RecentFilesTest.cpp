@@ -368,7 +368,8 @@ TEST_F(RecentFiles, TheWindowKeepsItsSizeAndPlaceNeverBelowItsMinimumNorOffTheSc
   EXPECT_EQ(w.pos(), QPoint(20, 30));
   Window.reset();
 
-  // Places kept by a window that had another minimum, or on a screen gone since.
+  // Places kept by a window that had another minimum, on a screen gone
+  // since, or left half past an edge.
   auto keep = [&](QSize size, QPoint at) {
     QWidget other;
     other.setMinimumSize(1, 1);
@@ -377,17 +378,37 @@ TEST_F(RecentFiles, TheWindowKeepsItsSizeAndPlaceNeverBelowItsMinimumNorOffTheSc
     QSettings(QSettings::UserScope, QStringLiteral("tavelia"), QStringLiteral("tavelia"))
         .setValue(QStringLiteral("MainWindow/Geometry"), other.saveGeometry());
   };
-  keep(QSize(300, 200), QPoint(10, 10));
-  EXPECT_EQ(Make().size(), minimum);
-  Window.reset();
-  keep(QSize(700, 500), QPoint(20000, 20000));
-  TMainForm& far = Make();
-  EXPECT_EQ(far.size(), QSize(700, 500));
-  bool onAScreen = false;
-  for (const QScreen* screen : QGuiApplication::screens())
-    onAScreen = onAScreen || screen->availableGeometry().intersects(far.frameGeometry());
-  EXPECT_TRUE(onAScreen) << far.pos().x() << "," << far.pos().y();
-  Window.reset();
+  // Wholly on the screen, and where a window pulled back stands: at the edge
+  // it had crossed, not centred.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    const char* Case;
+    QSize Size;
+    QPoint At;
+    std::optional<QSize> Restored;  // none: as large as the screen allows
+    std::function<bool(const QRect&)> Placed;
+  } cases[] = {
+      {"below the minimum", {300, 200}, {10, 10}, minimum, [](const QRect& f) { return f.left() == 10; }},
+      {"on a screen gone since", {700, 500}, {20000, 20000}, QSize(700, 500), [](const QRect&) { return true; }},
+      {"half past the right and bottom edges", {700, 500}, area.bottomRight() - QPoint(100, 50), QSize(700, 500),
+       [&](const QRect& f) { return f.right() == area.right() && f.bottom() > area.bottom() - 50; }},
+      {"half past the left edge", {700, 500}, area.topLeft() + QPoint(-600, 40), QSize(700, 500),
+       [&](const QRect& f) { return f.left() == area.left() && f.top() > area.top(); }},
+      {"larger than the screen", area.size() + QSize(2000, 1000), area.topLeft(), std::nullopt,
+       [&](const QRect& f) {
+         return f.topLeft() == area.topLeft() && f.width() == area.width() && f.height() > area.height() - 50;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    keep(c.Size, c.At);
+    TMainForm& restored = Make();
+    const QRect frame = restored.frameGeometry();
+    if (c.Restored) EXPECT_EQ(restored.size(), *c.Restored);
+    EXPECT_TRUE(area.contains(frame) && c.Placed(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    Window.reset();
+  }
 
   // A damaged value changes nothing: the window stands centred as it always did.
   QSettings(QSettings::UserScope, QStringLiteral("tavelia"), QStringLiteral("tavelia"))
