@@ -73,7 +73,10 @@ void RestoreWindowPlace(QWidget& window) {
   for (const QScreen* screen : QGuiApplication::screens()) {
     const QRect common = screen->availableGeometry().intersected(frame);
     const qint64 area = qint64(common.width()) * common.height();
-    if (area > bestArea) best = screen, bestArea = area;
+    if (area > bestArea) {
+      best = screen;
+      bestArea = area;
+    }
   }
   if (!best) best = QGuiApplication::primaryScreen();
   if (!best) return;
