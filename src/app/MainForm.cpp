@@ -24,6 +24,7 @@
 #include "app/DeclCopy.h"
 #include "app/ErrorForm.h"
 #include "app/Pictures.h"
+#include "app/RecentFiles.h"
 #include "app/RepForm.h"
 #include "app/VersForm.h"
 #include "app/Zast.h"
@@ -131,6 +132,8 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
   // Centred now, so that a message of the command-line load stands where
   // the window will appear.
   CentreOnScreen(*this);
+  // Or where the user left it last time.
+  app_settings::RestoreWindowPlace(*this);
 
   auto* central = new QWidget(this);
   central->setObjectName(QStringLiteral("MainClient"));
@@ -165,6 +168,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
   BuildToolBar();
   BuildPageColumn();
   BuildMenu();
+  OpenDroppedDeclarations(*this, [this](const QString& file) { Guarded([&] { OpenNamed(file); }); });
 
   FTitleTimer->setSingleShot(true);
   FTitleTimer->setInterval(0);
@@ -300,6 +304,7 @@ void TMainForm::BuildMenu() {
   N5 = N1->addSeparator();
   N5->setObjectName(QStringLiteral("N5"));
   MExit = item(N1, "MExit");
+  Recent = new TRecentFiles(N1, MExit, [this](const QString& file) { Guarded([&] { OpenNamed(file); }); }, this);
   N2 = menuBar()->addMenu(QString());
   N2->setObjectName(QStringLiteral("N2"));
   MView = item(N2, "MView");
@@ -362,6 +367,7 @@ void TMainForm::SetTexts() {
   N3->setTitle(Tr(en, "&Помощь", "&Help"));
   MHelp->setText(Tr(en, "&Справка", "4-NDFL &Help"));
   MAbout->setText(Tr(en, "&О программе", "&About"));
+  Recent->SetLanguage(en);
   UpdateTitle();
 }
 
@@ -519,6 +525,7 @@ bool TMainForm::Save() {
     const std::string bytes = Decl->SaveToBytes();
     Decl->SaveToFile(text1251::FileName(name));
     NoteSaved(bytes, name);
+    Recent->Add(name);
   } catch (const std::exception& e) {
     UpdateTitle();
     ShowErrorBox(this, e);
@@ -532,9 +539,12 @@ void TMainForm::LoadFile(const QString& fileName) {
   auto decl = std::make_unique<TDeclClass>();
   const TLoadResult result = LoadDeclaration(*decl, text1251::FileName(fileName));
   QString shown = fileName;
-  if (!result.Ok()) {
+  if (result.Ok()) {
+    Recent->Add(fileName);
+  } else {
     switch (result.Failure) {
       case TLoadFailure::NotFound:
+        Recent->Remove(fileName);
         dialogs::Error(this, QStringLiteral("Файл декларации не найден: %1")
                                  .arg(text1251::Readable(QDir::toNativeSeparators(fileName))));
         break;
@@ -649,6 +659,12 @@ void TMainForm::FBOpeClick() {
   });
 }
 
+void TMainForm::OpenNamed(const QString& fileName) {
+  if (!MayDiscard()) return;
+  DocFileName = fileName;
+  LoadFile(fileName);
+}
+
 void TMainForm::FBSavClick() {
   Guarded([&] { Save(); });
 }
@@ -664,6 +680,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  app_settings::SaveWindowPlace(*this);
   // The help window goes with the main window: the program ends with it.
   if (help::THelpWindow* helpWindow = help::CurrentHelpWindow()) helpWindow->close();
   event->accept();

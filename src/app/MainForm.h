@@ -16,6 +16,7 @@ class QTimer;
 class TDeclClass;
 class TFlashButton;
 class TFrBase;
+class TRecentFiles;
 
 // A file as it lies on disk, to tell that another program changed it.
 struct TFileStamp {
@@ -133,6 +134,7 @@ public:
   QAction* MCheck;
   QAction* MHelp;
   QAction* MAbout;
+  TRecentFiles* Recent;  // the File menu's last declarations
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -160,6 +162,9 @@ private:
   // Replaces the declaration by the file's (or an empty one on failure,
   // after saying why) and shows the taxpayer page over it.
   void LoadFile(const QString& fileName);
+  // Open's work after its dialog, for a recent or dropped file too: the
+  // unsaved question, then the file loaded.
+  void OpenNamed(const QString& fileName);
   void ReplaceDeclaration(TDeclClass* decl, const QString& file);
   void ShowPage(TPageKind kind);
   void FocusFirstBox();

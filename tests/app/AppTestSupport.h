@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -174,6 +175,10 @@ protected:
     ASSERT_TRUE(Dir.isValid());
     QDir(Dir.path()).mkpath(QStringLiteral("data"));
     QDir(Dir.path()).mkpath(QStringLiteral("documents"));
+    // The program's settings (recent declarations, the window's place) in
+    // the test's own folder: none from the user's runs, nothing left for the next test.
+    QDir(Dir.path()).mkpath(QStringLiteral("config"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Path(QStringLiteral("config")));
     program_files_testing::SetDataDir(Path(QStringLiteral("data")));
     program_files_testing::SetDocumentsDir(Path(QStringLiteral("documents")));
     clock_source_testing::SetClock([] { return TDateTime{TDate{2004, 6, 15}, 10, 30, 5}; });
