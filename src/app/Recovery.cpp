@@ -71,20 +71,48 @@ int MakeLock(const std::string& folder, const std::string& id) {
 // The lock of a program gone, or -1: it is held, or another start took it
 // (the file it named was removed or replaced after it was opened).
 int TakeFreeLock(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return -1;
   struct stat held{}, named{};
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) ||
-      ::stat(path.c_str(), &named) != 0 || held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+      ::lstat(path.c_str(), &named) != 0 || held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
     ::close(fd);
     return -1;
   }
   return fd;
 }
 
+// The folder of the copies opened, or -1 (errno set): a real folder of the
+// user's own, never one that a link or another user put there.
+int OpenOwnFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    errno = EPERM;
+    return -1;
+  }
+  return fd;
+}
+
+// A file of the folder that may be one of ours: a regular file of the user.
+bool IsOwnFile(int dir, const std::string& name, struct stat* out = nullptr) {
+  struct stat st{};
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (out) *out = st;
+  return S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
 std::optional<std::string> ReadSmallFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Never a pipe that would keep the start waiting.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string out;
   char buf[4096];
   for (;;) {
@@ -96,6 +124,18 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
   }
   ::close(fd);
   return out;
+}
+
+// The lock of a copy found without one (its files put there by hand, say):
+// made and taken here, so that two starts never both take the copy.
+int LockLoneCopy(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return errno == EEXIST ? TakeFreeLock(path) : -1;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 TDateTime LocalTime(std::time_t t) {
@@ -178,10 +218,15 @@ TInfo ParseInfo(std::string_view text) {
 // ---- TSession ---------------------------------------------------------------
 
 TSession::TSession(std::string folder) : FFolder(std::move(folder)), FId(NewId()) {
+  errno = 0;
   if (!QDir().mkpath(text1251::FromFileName(FFolder)))
     throw std::system_error(errno ? errno : EACCES, std::generic_category(), FFolder);
+  const int dir = OpenOwnFolder(FFolder);
+  if (dir < 0) ThrowErrno(FFolder);
   // Copies of unsaved work are the user's alone.
-  ::chmod(FFolder.c_str(), 0700);
+  struct stat st{};
+  if (::fstat(dir, &st) == 0 && (st.st_mode & 077) != 0) ::fchmod(dir, 0700);
+  ::close(dir);
   FLock = MakeLock(FFolder, FId);
 }
 
@@ -197,6 +242,13 @@ std::string TSession::InfoPath() const { return Join(FFolder, FId + ".info"); }
 std::string TSession::LockPath() const { return Join(FFolder, FId + ".lock"); }
 
 void TSession::Write(std::string_view bytes, const TInfo& info) {
+  // The names are this program's own: whatever else stands there (a link
+  // planted, a pipe) goes, and the save never follows it anywhere.
+  for (const std::string& path : {InfoPath(), CopyPath()}) {
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0 && !(S_ISREG(st.st_mode) && st.st_uid == ::geteuid()))
+      if (::unlink(path.c_str()) != 0) ThrowErrno(path);
+  }
   // The info first: a copy is never there without it.
   WriteFileAtomically(InfoPath(), FormatInfo(info));
   WriteFileAtomically(CopyPath(), bytes);
@@ -207,11 +259,6 @@ void TSession::Remove() noexcept {
   ::unlink(CopyPath().c_str());
   ::unlink(InfoPath().c_str());
   FHasCopy = false;
-}
-
-void TSession::Abandon() noexcept {
-  if (FLock >= 0) ::close(FLock);
-  FLock = -1;
 }
 
 // ---- TOrphan ----------------------------------------------------------------
@@ -254,6 +301,10 @@ void TOrphan::Discard() noexcept {
 std::string TOrphan::PutAside() {
   const std::string aside = Join(Folder, "damaged");
   if (::mkdir(aside.c_str(), 0700) != 0 && errno != EEXIST) ThrowErrno(aside);
+  // Only into a real folder of the user's: a link there leads the copy nowhere.
+  const int dir = OpenOwnFolder(aside);
+  if (dir < 0) ThrowErrno(aside);
+  ::close(dir);
   const std::string target = Join(aside, Id + ".nrd");
   if (::rename(CopyPath().c_str(), target.c_str()) != 0) ThrowErrno(target);
   ::rename(Join(Folder, Id + ".info").c_str(), Join(aside, Id + ".info").c_str());
@@ -263,16 +314,22 @@ std::string TOrphan::PutAside() {
 }
 
 std::vector<TOrphan> FindOrphans(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
-    ::closedir(dir);
+  std::vector<TOrphan> out;
+  const int dirFd = OpenOwnFolder(folder);
+  if (dirFd < 0) return out;
+  DIR* dir = ::fdopendir(dirFd);
+  if (!dir) {
+    ::close(dirFd);
+    return out;
   }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
   std::sort(names.begin(), names.end());
   const auto has = [&names](const std::string& name) { return std::binary_search(names.begin(), names.end(), name); };
-  std::vector<TOrphan> out;
   for (const std::string& name : names) {
     if (name.empty() || name[0] == '.') continue;  // temporaries of saves and locks being made
+    struct stat st{};
+    if (!IsOwnFile(dirFd, name, &st)) continue;  // not a file this program wrote
     if (EndsWith(name, ".lock")) {
       // A lock left without a copy by a program gone: nothing to offer.
       const std::string id = name.substr(0, name.size() - 5);
@@ -291,24 +348,22 @@ std::vector<TOrphan> FindOrphans(const std::string& folder) {
     const std::string lock = Join(folder, orphan.Id + ".lock");
     // Every program makes its lock before its first copy and removes it last:
     // a copy without one was left by a program gone.
-    if (has(orphan.Id + ".lock")) {
-      orphan.FLock = TakeFreeLock(lock);
-      if (orphan.FLock < 0) continue;
-    }
-    struct stat st{};
-    if (::stat(orphan.CopyPath().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;  // gone meanwhile
+    orphan.FLock = has(orphan.Id + ".lock") ? TakeFreeLock(lock) : LockLoneCopy(lock);
+    if (orphan.FLock < 0) continue;
+    if (!IsOwnFile(dirFd, name, &st)) continue;  // gone meanwhile
     if (const auto text = ReadSmallFile(Join(folder, orphan.Id + ".info"))) orphan.Info = ParseInfo(*text);
     orphan.Time = orphan.Info.Saved ? *orphan.Info.Saved : LocalTime(st.st_mtim.tv_sec);
     out.push_back(std::move(orphan));
   }
+  ::closedir(dir);
   std::stable_sort(out.begin(), out.end(), [](const TOrphan& a, const TOrphan& b) { return Earlier(b.Time, a.Time); });
   return out;
 }
 
 // ---- TKeeper ----------------------------------------------------------------
 
-TKeeper::TKeeper(QObject* parent, const std::string& folder, TSource source)
-    : QObject(parent), FSession(folder), FSource(std::move(source)), FTimer(new QTimer(this)) {
+TKeeper::TKeeper(const std::string& folder, TSource source)
+    : FSession(folder), FSource(std::move(source)), FTimer(new QTimer(this)) {
   FTimer->setSingleShot(true);
   connect(FTimer, &QTimer::timeout, this, [this] { WriteNow(); });
 }
@@ -376,7 +431,7 @@ void TMainForm::StartRecovery(const QString& folder) {
   try {
     recovery::TKeeper::TSource source{[this] { return CurrentBytes(); }, [this] { return FShownFile; }};
     FRecovery = std::make_unique<recovery::TKeeper>(
-        this, text1251::FileName(folder.isEmpty() ? recovery::StateFolder() : folder), std::move(source));
+        text1251::FileName(folder.isEmpty() ? recovery::StateFolder() : folder), std::move(source));
   } catch (const std::system_error& e) {
     // The program works on without copies; a read-only home is no reason to stop.
     qWarning("tavelia: no recovery copies: %s", qPrintable(QString::fromUtf8(WriteFailureReason(e))));
@@ -400,12 +455,15 @@ void TMainForm::OfferRecovery() {
       auto decl = std::make_unique<TDeclClass>();
       const TLoadResult loaded = LoadDeclaration(*decl, orphan.CopyPath());
       if (!loaded.Ok()) {
+        // Never lost without a word: put aside where the user can find it,
+        // or left where it is and told of again at the next start.
         QString aside;
         try {
           aside = Tr(LangEnglish, " Она отложена в файл %1.", " It was put aside as %1.")
                       .arg(text1251::ShownFileName(orphan.PutAside()));
         } catch (const std::system_error&) {
-          orphan.Discard();
+          aside = Tr(LangEnglish, " Она оставлена в файле %1.", " It stays in the file %1.")
+                      .arg(text1251::ShownFileName(orphan.CopyPath()));
         }
         dialogs::Message(this, QMessageBox::Warning, QStringLiteral("Тавелия"),
                          found + Tr(LangEnglish, " Её копия повреждена и не может быть восстановлена.",

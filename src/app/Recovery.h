@@ -21,6 +21,10 @@ class QTimer;
 // flock for the program's whole run, "<id>.nrd", the copy, and "<id>.info",
 // where it came from. A copy belongs to a program gone only when its lock can
 // be taken, so two running programs never take each other's copies.
+//
+// The folder must be the user's own real folder (no link, no other owner);
+// it is kept private (0700). In it only regular files of the user count:
+// links, pipes and the like planted there are left alone and never read.
 namespace recovery {
 
 // $XDG_STATE_HOME/tavelia/recovery ($HOME/.local/state/… when unset): the
@@ -60,9 +64,6 @@ public:
   std::string InfoPath() const;
   std::string LockPath() const;
 
-  // For tests: lets go of the lock and leaves the files, as a killed program does.
-  void Abandon() noexcept;
-
 private:
   std::string FFolder;
   std::string FId;
@@ -86,7 +87,8 @@ public:
   // Removes the copy, its info and its lock. Never throws.
   void Discard() noexcept;
   // Moves the copy and its info into the folder "damaged" beside it and
-  // returns the copy's new name; the lock goes. Throws std::system_error.
+  // returns the copy's new name; the lock goes. Throws std::system_error,
+  // and then the copy stays where it is, to be told of again next time.
   std::string PutAside();
 
 private:
@@ -110,7 +112,7 @@ public:
     std::function<QString()> File;       // the declaration's file, or empty
   };
   // Throws std::system_error when the folder or the lock cannot be made.
-  TKeeper(QObject* parent, const std::string& folder, TSource source);
+  TKeeper(const std::string& folder, TSource source);
   ~TKeeper() override;
 
   // Something may have changed: while unsaved is true the copy is written

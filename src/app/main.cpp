@@ -10,7 +10,6 @@
 #include "app/MainForm.h"
 #include "app/Pictures.h"
 #include "app/Startup.h"
-#include "app/TestSeams.h"
 #include "common/StartUp.h"
 #include "common/Text1251.h"
 #include "ui/WindowTitles.h"
@@ -39,12 +38,10 @@ int main(int argc, char** argv) {
   // save killed last time must not leave its temporary lying about.
   start_up::PrepareForSaving(arguments);
 
-  test_seams::FromEnvironment();
   const std::unique_ptr<TMainForm> window = StartProgram(arguments.mid(1));
   // Unsaved work is copied from now on; what a killed run left is offered
   // once the window is up, over the file of the command line too.
   window->StartRecovery();
   QTimer::singleShot(0, window.get(), [w = window.get()] { w->OfferRecovery(); });
-  test_seams::Control(*window);
   return QApplication::exec();
 }
