@@ -327,9 +327,17 @@ std::vector<TOrphan> FindOrphans(const std::string& folder) {
   std::sort(names.begin(), names.end());
   const auto has = [&names](const std::string& name) { return std::binary_search(names.begin(), names.end(), name); };
   for (const std::string& name : names) {
-    if (name.empty() || name[0] == '.') continue;  // temporaries of saves and locks being made
     struct stat st{};
     if (!IsOwnFile(dirFd, name, &st)) continue;  // not a file this program wrote
+    if (name[0] == '.') {
+      // A lock a program killed while making it left (the saves' own
+      // temporaries go with the next save); a younger one may be in the making.
+      if (name.rfind(".lock-", 0) == 0 && EndsWith(name, ".tmp") && st.st_mtime < ::time(nullptr) - 60) {
+        const int fd = TakeFreeLock(Join(folder, name));
+        if (fd >= 0) ::unlinkat(dirFd, name.c_str(), 0), ::close(fd);
+      }
+      continue;
+    }
     if (EndsWith(name, ".lock")) {
       // A lock left without a copy by a program gone: nothing to offer.
       const std::string id = name.substr(0, name.size() - 5);

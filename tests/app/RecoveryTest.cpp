@@ -1,5 +1,6 @@
 // Work that survives a crash: the copy of unsaved work, what removes it, the
 // offer at the next start, and programs killed for real in child processes.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -273,6 +274,18 @@ TEST_F(Recovery, AFolderThatIsALinkOrAnotherUsersIsNotUsed) {
   ASSERT_EQ(::stat(text1251::FileName(real).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0755u);  // not made the program's
   EXPECT_EQ(Copies(real).size(), 1);
+}
+
+// A program killed before its first copy leaves a lock, or one half made.
+TEST_F(Recovery, LocksOfKilledProgramsWithoutACopyAreTidiedAway) {
+  QDir().mkpath(State());
+  const std::string folder = text1251::FileName(State());
+  for (const char* name : {"/gone.lock", "/gone.info", "/.lock-old.tmp", "/.lock-young.tmp"})
+    WriteFileAtomically(folder + name, "");
+  const struct timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (folder + "/.lock-old.tmp").c_str(), old, 0), 0);
+  EXPECT_TRUE(recovery::FindOrphans(folder).empty());
+  EXPECT_EQ(QDir(State()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral(".lock-young.tmp")});
 }
 
 // Two programs running at once: neither's copy is offered to the other.
