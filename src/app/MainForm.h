@@ -189,7 +189,7 @@ private:
   QString PdfName() const;
   std::string CurrentBytes();
   // The recovered declaration shown, unsaved, with its file proposed for Save.
-  void RestoreRecovered(TDeclClass* decl, const QString& file);
+  void RestoreRecovered(TDeclClass* decl, const QString& file, const std::optional<TFileStamp>& stamp);
 
   // Asks before Save replaces a file that changed on disk since it was opened
   // or saved; false when the user says no.

@@ -177,6 +177,13 @@ std::string FormatInfo(const TInfo& info) {
     out += kHex[c & 15];
   }
   out += "\n";
+  if (const auto& s = info.Stamp) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "stamp %llu %llu %lld %lld %lld\n", static_cast<unsigned long long>(s->Device),
+                  static_cast<unsigned long long>(s->Inode), static_cast<long long>(s->Size),
+                  static_cast<long long>(s->ModifiedSeconds), static_cast<long long>(s->ModifiedNanoseconds));
+    out += buf;
+  }
   return out;
 }
 
@@ -210,6 +217,15 @@ TInfo ParseInfo(std::string_view text) {
         bytes += static_cast<char>(digit(value[i]) * 16 + digit(value[i + 1]));
       // A name with a zero byte names no file.
       if (ok && bytes.find('\0') == std::string::npos) info.OriginalFile = bytes;
+    } else if (key == "stamp") {
+      unsigned long long device = 0, inode = 0;
+      long long size = 0, seconds = 0, nanoseconds = 0;
+      int used = 0;
+      const std::string v(value);
+      if (std::sscanf(v.c_str(), "%llu %llu %lld %lld %lld%n", &device, &inode, &size, &seconds, &nanoseconds, &used) ==
+              5 &&
+          static_cast<std::size_t>(used) == v.size())
+        info.Stamp = TFileStamp{device, inode, size, seconds, nanoseconds};
     }
   }
   return info;
@@ -392,6 +408,7 @@ bool TKeeper::WriteNow() {
     TInfo info;
     const QString file = FSource.File();
     if (!file.isEmpty()) info.OriginalFile = text1251::FileName(QFileInfo(file).absoluteFilePath());
+    if (!file.isEmpty() && FSource.Stamp) info.Stamp = FSource.Stamp();
     info.Saved = clock_source::Now();
     info.Pid = ::getpid();
     FSession.Write(FSource.Bytes(), info);
@@ -437,7 +454,8 @@ QString Moment(const TDateTime& t) {
 void TMainForm::StartRecovery(const QString& folder) {
   FRecovery.reset();
   try {
-    recovery::TKeeper::TSource source{[this] { return CurrentBytes(); }, [this] { return FShownFile; }};
+    recovery::TKeeper::TSource source{
+        [this] { return CurrentBytes(); }, [this] { return FShownFile; }, [this] { return FShownStamp; }};
     FRecovery = std::make_unique<recovery::TKeeper>(
         text1251::FileName(folder.isEmpty() ? recovery::StateFolder() : folder), std::move(source));
   } catch (const std::system_error& e) {
@@ -488,7 +506,7 @@ void TMainForm::OfferRecovery() {
         orphan.Discard();
         continue;
       }
-      RestoreRecovered(decl.release(), file);
+      RestoreRecovered(decl.release(), file, orphan.Info.Stamp);
       // The work is this program's now: its own copy first, then the old one goes.
       if (FRecovery->WriteNow()) orphan.Discard();
       // The rest wait for the next start: the window holds one declaration.
@@ -497,8 +515,10 @@ void TMainForm::OfferRecovery() {
   });
 }
 
-void TMainForm::RestoreRecovered(TDeclClass* decl, const QString& file) {
+void TMainForm::RestoreRecovered(TDeclClass* decl, const QString& file, const std::optional<TFileStamp>& stamp) {
   ReplaceDeclaration(decl, file);
+  // What another program changed in the file since the killed program opened it is still asked about.
+  if (stamp) FShownStamp = stamp;
   ShowPage(TPageKind::Taxpayer);
   DocFileName = file;
   // Unsaved whatever it holds: the file, if any, has other bytes or none.

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include "app/MainForm.h"
 #include "model/Date.h"
 
 class QTimer;
@@ -36,8 +37,12 @@ struct TInfo {
   std::string OriginalFile;  // absolute file name (bytes); empty for a new declaration
   std::optional<TDateTime> Saved;
   long long Pid = 0;
+  // The file as it was when opened or last saved, so that Save after the
+  // recovery still sees what another program changed in it meanwhile.
+  std::optional<TFileStamp> Stamp;
 };
-// "pid …", "saved dd.mm.yyyy hh:mm:ss" and "file <hex of the name's bytes>" lines.
+// "pid …", "saved dd.mm.yyyy hh:mm:ss", "file <hex of the name's bytes>" and
+// "stamp <device> <inode> <size> <seconds> <nanoseconds>" lines.
 std::string FormatInfo(const TInfo& info);
 // What of the lines can be read; never throws.
 TInfo ParseInfo(std::string_view text);
@@ -110,6 +115,7 @@ public:
   struct TSource {
     std::function<std::string()> Bytes;  // what a save would write now; may throw
     std::function<QString()> File;       // the declaration's file, or empty
+    std::function<std::optional<TFileStamp>()> Stamp;  // that file as it was opened or saved
   };
   // Throws std::system_error when the folder or the lock cannot be made.
   TKeeper(const std::string& folder, TSource source);

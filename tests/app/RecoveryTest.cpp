@@ -35,10 +35,11 @@ std::string SurnameIn(const QString& path) {
 
 // A copy as a killed program leaves it: the copy and its info, no lock held.
 void LeaveCopy(const QString& folder, const char* id, const std::string& bytes, const std::string& file,
-               std::optional<TDateTime> saved = TDateTime{TDate{2004, 6, 14}, 21, 7, 59}) {
+               std::optional<TDateTime> saved = TDateTime{TDate{2004, 6, 14}, 21, 7, 59},
+               std::optional<TFileStamp> stamp = std::nullopt) {
   QDir().mkpath(folder);
   const std::string base = text1251::FileName(folder) + "/" + id;
-  WriteFileAtomically(base + ".info", recovery::FormatInfo({file, saved, 4242}));
+  WriteFileAtomically(base + ".info", recovery::FormatInfo({file, saved, 4242, stamp}));
   WriteFileAtomically(base + ".nrd", bytes);
 }
 
@@ -198,6 +199,41 @@ TEST_F(Recovery, TheOfferInBothLanguagesAndWhatYesRestores) {
   }
 }
 
+// The file as the killed program had it is what Save compares with: a change
+// another program made meanwhile is still asked about.
+TEST_F(Recovery, SaveAfterTheRecoveryStillSeesAnotherProgramsChange) {
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changed meanwhile" : "as it was");
+    const QString file = CopyOfExample();
+    const std::optional<TFileStamp> opened = StampOf(file);
+    ASSERT_TRUE(opened);
+    if (changed) {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::Append));
+      f.write("x");
+    }
+    const QByteArray onDisk = ReadAll(file);
+    LeaveCopy(State(), "gone", ExampleBytes(), text1251::FileName(file), TDateTime{TDate{2004, 6, 14}, 21, 7, 59},
+              opened);
+    TScript script;
+    script.Press(QMessageBox::Yes);  // recover
+    TMainForm& w = Start();
+    w.OfferRecovery();
+    script.Choose(file);
+    script.Press(QMessageBox::Yes);  // replace the file chosen
+    if (changed) script.Press(QMessageBox::No);  // not over another program's change
+    w.FBSav->click();
+    EXPECT_TRUE(script.AllUsed());
+    const QStringList texts = script.BoxTexts();
+    EXPECT_EQ(texts.size(), changed ? 3 : 2);
+    EXPECT_EQ(texts.last().contains(QStringLiteral("изменён другой программой")), changed);
+    if (changed) EXPECT_EQ(ReadAll(file), onDisk);
+    EXPECT_EQ(w.HasUnsavedChanges(), changed);
+    Window.reset();
+    QDir(State()).removeRecursively();
+  }
+}
+
 TEST_F(Recovery, NoRemovesTheCopyAndNewestComesFirst) {
   LeaveCopy(State(), "older", ExampleBytes(), "", TDateTime{TDate{2004, 6, 1}, 9, 0, 0});
   LeaveCopy(State(), "newer", ExampleBytes(), "", TDateTime{TDate{2004, 6, 2}, 9, 0, 0});
@@ -300,18 +336,22 @@ TEST_F(Recovery, ALiveProgramsCopyIsNotAnOrphan) {
 
 TEST(RecoveryInfo, ReadsBackWhatItWroteAndSurvivesGarbage) {
   const recovery::TInfo info{std::string("/home/u/\xcd\xe0\xeb\xee\xe3 2003.nrd"),
-                             TDateTime{TDate{2004, 3, 9}, 7, 5, 3}, 12345};
+                             TDateTime{TDate{2004, 3, 9}, 7, 5, 3}, 12345,
+                             TFileStamp{2049, 1ull << 40, 705, 1700000000, 999999999}};
   const recovery::TInfo back = recovery::ParseInfo(recovery::FormatInfo(info));
   EXPECT_EQ(back.OriginalFile, info.OriginalFile);
   ASSERT_TRUE(back.Saved);
   EXPECT_EQ(back.Saved->Date.Day, 9);
   EXPECT_EQ(back.Saved->Minute, 5);
   EXPECT_EQ(back.Pid, 12345);
-  for (const char* text : {"", "file 2f0\n", "file 2f00\nsaved 99.99.2004 25:00:00\n", "\n\n\xff", "pid -1\n"}) {
+  EXPECT_EQ(back.Stamp, info.Stamp);
+  for (const char* text : {"", "file 2f0\n", "file 2f00\nsaved 99.99.2004 25:00:00\n", "\n\n\xff", "pid -1\n",
+                           "stamp 1 2 3 4\n", "stamp 1 2 3 4 5 6\n", "stamp a b c d e\n"}) {
     const recovery::TInfo bad = recovery::ParseInfo(text);
     EXPECT_EQ(bad.OriginalFile, std::string()) << text;
     EXPECT_FALSE(bad.Saved) << text;
     EXPECT_EQ(bad.Pid, 0) << text;
+    EXPECT_FALSE(bad.Stamp) << text;
   }
 }
 
