@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/MainForm.h"
+#include "app/Recovery.h"
 #include "app/Startup.h"
 #include "app/Zast.h"
 #include "BenchSupport.h"
@@ -118,6 +119,30 @@ void BM_OpenLargest(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenLargest)->Unit(benchmark::kMillisecond);
+
+// The copy of unsaved work written once the changes stop (into the state
+// folder, through the atomic save, flushed to disk): the pause it makes in the
+// window, for the example and for the largest declaration.
+void BM_WriteRecoveryCopy(benchmark::State& state) {
+  static TempFolder folder;
+  QString path = QStringLiteral(TAVELIA_EXAMPLE);
+  if (state.range(0) > 3) {
+    const std::string file = folder.File("largest-copy.nrd");
+    TDeclClass d;
+    AddTypedIncomes(d, static_cast<int>(state.range(0)), 10);
+    d.SaveToFile(file);
+    path = QString::fromStdString(file);
+  }
+  TMainForm w({path});
+  w.StartRecovery(QString::fromStdString(folder.File("state")));
+  if (!w.Recovery()) {
+    state.SkipWithError("no recovery folder");
+    return;
+  }
+  for (auto _ : state)
+    if (!w.Recovery()->WriteNow()) state.SkipWithError("the copy was not written");
+}
+BENCHMARK(BM_WriteRecoveryCopy)->Arg(3)->Arg(65535)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -25,6 +25,7 @@
 #include "app/ErrorForm.h"
 #include "app/Pictures.h"
 #include "app/RecentFiles.h"
+#include "app/Recovery.h"
 #include "app/RepForm.h"
 #include "app/VersForm.h"
 #include "app/Zast.h"
@@ -202,6 +203,7 @@ TMainForm::TMainForm(const QStringList& arguments, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+  FRecovery.reset();
   delete Page;
   Page = nullptr;
   delete Decl;
@@ -376,6 +378,8 @@ void TMainForm::UpdateTitle() {
   if (!FShownFile.isEmpty()) title += QStringLiteral(" — ") + text1251::Readable(QFileInfo(FShownFile).fileName());
   setWindowTitle(title + QStringLiteral("[*]"));
   setWindowModified(Decl && HasUnsavedChanges());
+  // The copy of unsaved work follows the mark.
+  if (FRecovery) FRecovery->Changed(isWindowModified());
 }
 
 // Any change in the page's boxes, choices and lists may change what a save
@@ -683,6 +687,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   app_settings::SaveWindowPlace(*this);
   // The help window goes with the main window: the program ends with it.
   if (help::THelpWindow* helpWindow = help::CurrentHelpWindow()) helpWindow->close();
+  // Saved, or the user chose to discard it: no copy to offer next time.
+  FRecovery.reset();
   event->accept();
 }
 

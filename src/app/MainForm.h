@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,9 @@ class TDeclClass;
 class TFlashButton;
 class TFrBase;
 class TRecentFiles;
+namespace recovery {
+class TKeeper;
+}
 
 // A file as it lies on disk, to tell that another program changed it.
 struct TFileStamp {
@@ -92,6 +96,14 @@ public:
   // Where Export writes: beside the declaration's file when that folder can be
   // written, else the documents folder.
   QString ExportFolder() const;
+
+  // Copies of unsaved work (app/Recovery.h), in folder or the user's state
+  // folder: the program starts them, tests start them where they like.
+  void StartRecovery(const QString& folder = QString());
+  // Offers, one by one, newest first, the copies that programs gone left
+  // behind, until one is taken.
+  void OfferRecovery();
+  recovery::TKeeper* Recovery() const { return FRecovery.get(); }
 
   TFrBase* Page = nullptr;
   TDeclClass* Decl = nullptr;
@@ -181,6 +193,8 @@ private:
   // The PDF proposed for the form: the declaration's file with ".pdf", or empty.
   QString PdfName() const;
   std::string CurrentBytes();
+  // The recovered declaration shown, unsaved, with its file proposed for Save.
+  void RestoreRecovered(TDeclClass* decl, const QString& file, const std::optional<TFileStamp>& stamp);
 
   // Asks before Save replaces a file that changed on disk since it was opened
   // or saved; false when the user says no.
@@ -196,4 +210,5 @@ private:
   std::uint64_t FComparedChanges = 0;
   bool FDeclDiffers = false;
   QTimer* FTitleTimer;
+  std::unique_ptr<recovery::TKeeper> FRecovery;
 };

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QTimer>
 
 #include "app/MainForm.h"
 #include "app/Pictures.h"
@@ -38,5 +39,9 @@ int main(int argc, char** argv) {
   start_up::PrepareForSaving(arguments);
 
   const std::unique_ptr<TMainForm> window = StartProgram(arguments.mid(1));
+  // Unsaved work is copied from now on; what a killed run left is offered
+  // once the window is up, over the file of the command line too.
+  window->StartRecovery();
+  QTimer::singleShot(0, window.get(), [w = window.get()] { w->OfferRecovery(); });
   return QApplication::exec();
 }
