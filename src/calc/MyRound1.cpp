@@ -250,12 +250,13 @@ std::int32_t SheetCountFor(std::int64_t incomes30, std::int64_t incomesSpecial) 
   return static_cast<std::int32_t>(sheets >= kMax ? kMax : sheets + 1);
 }
 
-bool ComputeTotals(TDeclClass& decl) {
+TTotals Totals(const TDeclClass& decl, Money advanceTax) {
   // Sums are carried in 128 bits; anything that does not fit a Money on the
   // way is remembered and makes the totals out of range.
   bool saturated = false;
   Sums30 s30 = SumIncomes30(decl);
   Int128 withheld = s30.withheld;
+  Int128 amount = s30.amount;
 
   IntResult tax = TaxAt30Units(s30.taxable);
   saturated |= tax.saturated;
@@ -267,36 +268,62 @@ bool ComputeTotals(TDeclClass& decl) {
     saturated |= next.saturated;
     tax.value = next.value;
     withheld += e->TaxWithheld.Units();
+    amount += e->Amount.Units();
   }
 
-  decl.TaxPaidTotal = Money::FromUnits(Saturate(withheld + decl.AdvanceTax.Units(), saturated));
-  decl.TaxTotal = Money::FromUnits(WholeRoublesUnits(tax.value, saturated));
-  Int128 balance = static_cast<Int128>(decl.TaxTotal.Units()) - decl.TaxPaidTotal.Units();
+  TTotals t;
+  t.WithheldSum = withheld;
+  t.AmountSum = amount;
+  t.TaxPaidTotal = Money::FromUnits(Saturate(withheld + advanceTax.Units(), saturated));
+  t.TaxTotal = Money::FromUnits(WholeRoublesUnits(tax.value, saturated));
+  Int128 balance = static_cast<Int128>(t.TaxTotal.Units()) - t.TaxPaidTotal.Units();
   Saturate(balance, saturated);   // what is left to pay
   Saturate(-balance, saturated);  // what is to be refunded
-  decl.SettleBalance();
-  decl.SheetCount = SheetCountFor(static_cast<std::int64_t>(decl.Incomes30.size()),
-                                  static_cast<std::int64_t>(decl.IncomesSpecial.size()));
+  TDeclClass::SettleBalance(t.TaxTotal, t.TaxPaidTotal, t.TaxToPay, t.TaxToRefund);
+  t.SheetCount = SheetCountFor(static_cast<std::int64_t>(decl.Incomes30.size()),
+                               static_cast<std::int64_t>(decl.IncomesSpecial.size()));
 
   // Both ways: a negative total that could not be printed is as wrong as a positive one.
   auto beyond = [](Int128 v, Int128 limit) { return v > limit || v < -limit; };
-  bool outOfRange = saturated || beyond(decl.TaxTotal.Units(), kL12) || beyond(decl.TaxPaidTotal.Units(), kL12) ||
-                    beyond(decl.TaxToRefund.Units(), kL12) || beyond(decl.TaxToPay.Units(), kL12) ||
+  bool outOfRange = saturated || beyond(t.TaxTotal.Units(), kL12) || beyond(t.TaxPaidTotal.Units(), kL12) ||
+                    beyond(t.TaxToRefund.Units(), kL12) || beyond(t.TaxToPay.Units(), kL12) ||
                     beyond(s30.amount, kL12_2) || beyond(s30.withheld, kL12);
-  if (outOfRange) decl.CheckPassed = false;
-  return !outOfRange;
+  t.WithinLimits = !outOfRange;
+  return t;
 }
 
+bool ComputeTotals(TDeclClass& decl) {
+  const TTotals t = Totals(decl, decl.AdvanceTax);
+  decl.TaxTotal = t.TaxTotal;
+  decl.TaxPaidTotal = t.TaxPaidTotal;
+  decl.TaxToRefund = t.TaxToRefund;
+  decl.TaxToPay = t.TaxToPay;
+  decl.SheetCount = t.SheetCount;
+  if (!t.WithinLimits) decl.CheckPassed = false;
+  return t.WithinLimits;
+}
+
+bool Printable(Int128 units) { return units <= kL12_2 && units >= -kL12_2; }
+
 TFormFigures FormFigures(const TDeclClass& decl) {
+  TTotals stored;
+  stored.TaxTotal = decl.TaxTotal;
+  stored.TaxPaidTotal = decl.TaxPaidTotal;
+  stored.TaxToRefund = decl.TaxToRefund;
+  stored.TaxToPay = decl.TaxToPay;
+  return FormFigures(decl, stored, decl.AdvanceTax);
+}
+
+TFormFigures FormFigures(const TDeclClass& decl, const TTotals& totals, Money advanceTax) {
   Sums30 s30 = SumIncomes30(decl);
   TFormFigures f;
   f.Item1_1 = SaturatedMoney(s30.taxable);
   f.Item1_2 = RoundRub(SaturatedMoney(s30.withheld));
-  f.Item3 = RoundRub(decl.AdvanceTax);
-  f.Item4_1 = RoundRub(decl.TaxTotal);
-  f.Item4_2 = RoundRub(decl.TaxPaidTotal);
-  f.Item4_3 = RoundRub(decl.TaxToRefund);
-  f.Item4_4 = RoundRub(decl.TaxToPay);
+  f.Item3 = RoundRub(advanceTax);
+  f.Item4_1 = RoundRub(totals.TaxTotal);
+  f.Item4_2 = RoundRub(totals.TaxPaidTotal);
+  f.Item4_3 = RoundRub(totals.TaxToRefund);
+  f.Item4_4 = RoundRub(totals.TaxToPay);
   f.Item5_1 = decl.ExpectedIncome;
   Ext advance = Div<10000>(Div<10>(Mul(FromInt(decl.ExpectedIncome.Units()), FromInt(3))));
   f.Item5_2 = RoundRub(ToDouble(advance));

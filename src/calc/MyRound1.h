@@ -36,6 +36,23 @@ std::int32_t SheetCountFor(std::int64_t incomes30, std::int64_t incomesSpecial);
 constexpr const char* kOverflowMessage =
     "Итоговые суммы превышают предельнодопустимые и не могут быть корректно напечатаны";
 
+// The derived figures of a declaration, computed without touching it.
+struct TTotals {
+  Money TaxTotal;
+  Money TaxPaidTotal;
+  Money TaxToRefund;
+  Money TaxToPay;
+  std::int32_t SheetCount = 2;
+  bool WithinLimits = true;  // what ComputeTotals returns
+  // Beside the stored figures, for a summary: the tax withheld by the sources
+  // of both lists, and the income amounts of both lists (unlimited sums).
+  Int128 WithheldSum = 0;
+  Int128 AmountSum = 0;
+};
+// As ComputeTotals computes them, with advanceTax in place of the
+// declaration's AdvanceTax (a value still being typed).
+TTotals Totals(const TDeclClass& decl, Money advanceTax);
+
 // Recomputes TaxTotal, TaxPaidTotal, TaxToRefund, TaxToPay and SheetCount.
 // Returns true when the totals are within the printable limits (either sign);
 // otherwise clears CheckPassed and returns false, and the caller shows
@@ -58,6 +75,12 @@ struct TFormFigures {
   std::int64_t Item5_2 = 0; // RoundRub(ExpectedIncome * 3 / 10)
 };
 TFormFigures FormFigures(const TDeclClass& decl);
+// The same from totals that were not stored, with their advance tax.
+TFormFigures FormFigures(const TDeclClass& decl, const TTotals& totals, Money advanceTax);
+
+// An amount within the twelve rouble and two kopeck digits that the form can
+// print (either sign).
+bool Printable(Int128 units);
 
 // Totals line of the 30 % list in the export file.
 struct TIncome30Totals {
