@@ -1,0 +1,164 @@
+#include "pages/ResultStrip.h"
+
+#include <QLabel>
+
+#include <algorithm>
+
+#include "calc/MyRound1.h"
+#include "model/DeclClass.h"
+
+namespace {
+
+constexpr int kMarginX = 6, kMarginY = 2, kGap = 14;
+
+QLabel* Named(const char* name, QFrame* parent) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QString::fromLatin1(name));
+  // The figures can be copied, e.g. into a payment order.
+  l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return l;
+}
+
+}  // namespace
+
+TResultStrip::TResultStrip(bool langEnglish, QWidget* parent) : QFrame(parent), LangEnglish(langEnglish) {
+  setObjectName(QStringLiteral("ResultStrip"));
+  setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  LbIncome = Named("LbIncome", this);
+  LbTax = Named("LbTax", this);
+  LbWithheld = Named("LbWithheld", this);
+  LbAdvance = Named("LbAdvance", this);
+  LbBalance = Named("LbBalance", this);
+  LbTooLarge = Named("LbTooLarge", this);
+  QFont bold = LbBalance->font();
+  bold.setBold(true);
+  LbBalance->setFont(bold);
+  LbTooLarge->setFont(bold);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  SetTexts();
+}
+
+// The page has one line of room to spare at the smallest window, so the
+// figures stand in one line; only figures too long for it (the largest
+// amounts, the message of a total beyond the limit) take more lines. The
+// bottom line always ends at the right.
+int TResultStrip::Arrange(int width, bool place) const {
+  const int frame = frameWidth();
+  const int right = width - frame - kMarginX;
+  const int left = frame + kMarginX;
+  int x = left, y = frame + kMarginY, lineHeight = 0;
+  for (QLabel* l : {LbIncome, LbTax, LbWithheld, LbAdvance, LbTooLarge, LbBalance}) {
+    if (l->isHidden()) continue;
+    const QSize size = l->sizeHint();
+    if (x > left && x + size.width() > right) {
+      x = left;
+      y += lineHeight;
+      lineHeight = 0;
+    }
+    int at = x;
+    if (l == LbBalance) at = std::max(x, right - size.width());
+    if (place) l->setGeometry(at, y, std::min(size.width(), right - at), size.height());
+    x = at + size.width() + kGap;
+    lineHeight = std::max(lineHeight, size.height());
+  }
+  return y + lineHeight + kMarginY + frame;
+}
+
+QSize TResultStrip::sizeHint() const {
+  int width = 2 * (frameWidth() + kMarginX) - kGap;
+  for (QLabel* l : {LbIncome, LbTax, LbWithheld, LbAdvance, LbTooLarge, LbBalance})
+    if (!l->isHidden()) width += l->sizeHint().width() + kGap;
+  return {width, Arrange(width, false)};
+}
+
+QSize TResultStrip::minimumSizeHint() const {
+  int widest = 0;
+  for (QLabel* l : {LbIncome, LbTax, LbWithheld, LbAdvance, LbTooLarge, LbBalance})
+    if (!l->isHidden()) widest = std::max(widest, l->sizeHint().width());
+  return {widest + 2 * (frameWidth() + kMarginX), sizeHint().height()};
+}
+
+int TResultStrip::heightForWidth(int width) const { return Arrange(width, false); }
+
+void TResultStrip::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  Arrange(width(), true);
+}
+
+void TResultStrip::ShowFigures(const TDeclClass& decl, Money advanceTax) {
+  // The computation of the check and of the form, on figures of its own.
+  const TTotals totals = Totals(decl, advanceTax);
+  const TFormFigures form = FormFigures(decl, totals, advanceTax);
+  TShown s;
+  s.IncomeOk = Printable(totals.AmountSum);
+  if (s.IncomeOk) s.Income = Money::FromUnits(static_cast<std::int64_t>(totals.AmountSum));
+  s.TaxOk = Printable(totals.TaxTotal.Units());
+  s.Tax = form.Item4_1;
+  s.WithheldOk = Printable(totals.WithheldSum);
+  if (s.WithheldOk) s.Withheld = RoundRub(Money::FromUnits(static_cast<std::int64_t>(totals.WithheldSum)));
+  s.AdvanceOk = Printable(advanceTax.Units());
+  s.Advance = form.Item3;
+  s.BalanceOk = totals.WithinLimits;
+  s.ToPay = form.Item4_4;
+  s.ToRefund = form.Item4_3;
+  FShown = s;
+  SetTexts();
+}
+
+void TResultStrip::SetLanguage(bool langEnglish) {
+  LangEnglish = langEnglish;
+  SetTexts();
+}
+
+void TResultStrip::SetTexts() {
+  const bool en = LangEnglish;
+  auto t = [en](const char* ru, const char* english) { return QString::fromUtf8(en ? english : ru); };
+  const QString tooLarge = t("Сумма превышает допустимую", "The amount exceeds the allowed limit");
+  const QString rub = t("%1 руб.", "%1 rub.");
+  auto whole = [](std::int64_t v) { return QString::number(v); };
+
+  setAccessibleName(t("Итог декларации", "Declaration result"));
+  // Short captions on the line, the full ones as tooltips.
+  struct TLine {
+    QLabel* Label;
+    bool Ok;
+    QString Caption, Full, Figure;
+  };
+  const TLine lines[] = {
+      {LbIncome, FShown.IncomeOk, t("Доход", "Income"),
+       t("Доход всего, по обеим ставкам", "Total income at both rates"),
+       QString::fromStdString(FShown.Income.ToString())},
+      {LbTax, FShown.TaxOk, t("Налог", "Tax"),
+       t("Налог исчислен (30 % и особые ставки)", "Tax computed (30 % and special rates)"), whole(FShown.Tax)},
+      {LbWithheld, FShown.WithheldOk, t("Удержано", "Withheld"),
+       t("Налог удержан источниками выплаты", "Tax withheld by the sources"), whole(FShown.Withheld)},
+      {LbAdvance, FShown.AdvanceOk, t("Аванс", "Advance"), t("Налог уплачен авансом", "Tax paid in advance"),
+       whole(FShown.Advance)},
+  };
+  bool anyTooLarge = !FShown.BalanceOk;
+  for (const TLine& l : lines) {
+    l.Label->setText(l.Caption + QStringLiteral(": ") + l.Figure);
+    l.Label->setToolTip(l.Full);
+    l.Label->setAccessibleName(l.Full + QStringLiteral(": ") + rub.arg(l.Figure));
+    l.Label->setHidden(!l.Ok);
+    anyTooLarge |= !l.Ok;
+  }
+  LbTooLarge->setText(tooLarge);
+  LbTooLarge->setAccessibleName(tooLarge);
+  LbTooLarge->setHidden(!anyTooLarge);
+
+  QString balance;
+  if (FShown.ToRefund > 0)
+    balance = t("К возврату: %1 руб.", "To refund: %1 rub.").arg(FShown.ToRefund);
+  else
+    balance = t("К доплате: %1 руб.", "To pay: %1 rub.").arg(FShown.ToPay);
+  LbBalance->setText(balance);
+  LbBalance->setToolTip(t("Налог к доплате или к возврату, как в декларации",
+                          "Tax to pay or to refund, as the declaration gives it"));
+  LbBalance->setAccessibleName(balance);
+  LbBalance->setHidden(!FShown.BalanceOk);
+  updateGeometry();
+  Arrange(width(), true);
+}
