@@ -305,6 +305,20 @@ bool ComputeTotals(TDeclClass& decl) {
 
 bool Printable(Int128 units) { return units <= kL12_2 && units >= -kL12_2; }
 
+std::int64_t RoundRubUnits(Int128 units) { return RoundRub(SaturatedMoney(units)); }
+
+std::string UnitsText(Int128 units) {
+  if (units >= kI64Min && units <= kI64Max) return Money::FromUnits(static_cast<std::int64_t>(units)).ToString();
+  const bool negative = units < 0;
+  const Int128 mag = negative ? -units : units;  // sums of 64-bit amounts are far from the 128-bit edge
+  std::string digits;
+  for (Int128 whole = mag / Money::kScale; whole != 0 || digits.empty(); whole /= 10)
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(whole % 10)));
+  std::string frac = std::to_string(static_cast<int>(mag % Money::kScale) + Money::kScale).substr(1);
+  while (!frac.empty() && frac.back() == '0') frac.pop_back();
+  return (negative ? "-" : "") + digits + (frac.empty() ? "" : "." + frac);
+}
+
 TFormFigures FormFigures(const TDeclClass& decl) {
   TTotals stored;
   stored.TaxTotal = decl.TaxTotal;

@@ -1,6 +1,7 @@
 // Tax computation and the rounding of the paper form (see MyRound1.cpp).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "model/DeclClass.h"
 #include "model/Money.h"
@@ -81,6 +82,10 @@ TFormFigures FormFigures(const TDeclClass& decl, const TTotals& totals, Money ad
 // An amount within the twelve rouble and two kopeck digits that the form can
 // print (either sign).
 bool Printable(Int128 units);
+// RoundRub of a sum of units that may not fit a Money (it saturates).
+std::int64_t RoundRubUnits(Int128 units);
+// A sum of units in Money's general format, also beyond 64 bits.
+std::string UnitsText(Int128 units);
 
 // Totals line of the 30 % list in the export file.
 struct TIncome30Totals {

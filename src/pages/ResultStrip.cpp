@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kMarginX = 6, kMarginY = 2, kGap = 14;
+constexpr int kMarginX = 6, kMarginY = 2, kGap = 12;
 
 QLabel* Named(const char* name, QFrame* parent) {
   auto* l = new QLabel(parent);
@@ -93,11 +93,11 @@ void TResultStrip::ShowFigures(const TDeclClass& decl, Money advanceTax) {
   const TFormFigures form = FormFigures(decl, totals, advanceTax);
   TShown s;
   s.IncomeOk = Printable(totals.AmountSum);
-  if (s.IncomeOk) s.Income = Money::FromUnits(static_cast<std::int64_t>(totals.AmountSum));
+  s.Income = QString::fromStdString(UnitsText(totals.AmountSum));
   s.TaxOk = Printable(totals.TaxTotal.Units());
   s.Tax = form.Item4_1;
   s.WithheldOk = Printable(totals.WithheldSum);
-  if (s.WithheldOk) s.Withheld = RoundRub(Money::FromUnits(static_cast<std::int64_t>(totals.WithheldSum)));
+  s.Withheld = RoundRubUnits(totals.WithheldSum);
   s.AdvanceOk = Printable(advanceTax.Units());
   s.Advance = form.Item3;
   s.BalanceOk = totals.WithinLimits;
@@ -129,7 +129,7 @@ void TResultStrip::SetTexts() {
   const TLine lines[] = {
       {LbIncome, FShown.IncomeOk, t("Доход", "Income"),
        t("Доход всего, по обеим ставкам", "Total income at both rates"),
-       QString::fromStdString(FShown.Income.ToString())},
+       FShown.Income},
       {LbTax, FShown.TaxOk, t("Налог", "Tax"),
        t("Налог исчислен (30 % и особые ставки)", "Tax computed (30 % and special rates)"), whole(FShown.Tax)},
       {LbWithheld, FShown.WithheldOk, t("Удержано", "Withheld"),

@@ -38,7 +38,7 @@ private:
   // What the last ShowFigures found, so that a language switch can say it again.
   struct TShown {
     bool IncomeOk = true, TaxOk = true, WithheldOk = true, AdvanceOk = true, BalanceOk = true;
-    Money Income;
+    QString Income = QStringLiteral("0");
     std::int64_t Tax = 0, Withheld = 0, Advance = 0, ToPay = 0, ToRefund = 0;
   };
 
