@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kMarginX = 6, kMarginY = 2, kGap = 12;
+constexpr int kMarginX = 4, kMarginY = 2, kGap = 12, kLeastGap = 5;
 
 QLabel* Named(const char* name, QFrame* parent) {
   auto* l = new QLabel(parent);
@@ -34,6 +34,13 @@ TResultStrip::TResultStrip(bool langEnglish, QWidget* parent) : QFrame(parent), 
   bold.setBold(true);
   LbBalance->setFont(bold);
   LbTooLarge->setFont(bold);
+  // The figures a little smaller than the page's text, so that figures of
+  // seven digits and the bottom line share one line at the smallest window.
+  for (QLabel* l : {LbIncome, LbTax, LbWithheld, LbAdvance}) {
+    QFont small = l->font();
+    small.setPointSizeF(std::max(7.0, small.pointSizeF() * 0.9));
+    l->setFont(small);
+  }
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
@@ -48,8 +55,15 @@ int TResultStrip::Arrange(int width, bool place) const {
   const int frame = frameWidth();
   const int right = width - frame - kMarginX;
   const int left = frame + kMarginX;
+  // Narrower gaps before a second line.
+  int widths = 0, count = 0;
+  for (QLabel* l : Labels())
+    if (!l->isHidden()) widths += l->sizeHint().width(), ++count;
+  int gap = kGap;
+  if (count > 1 && left + widths + (count - 1) * kGap > right)
+    gap = std::max(kLeastGap, (right - left - widths) / (count - 1));
   int x = left, y = frame + kMarginY, lineHeight = 0;
-  for (QLabel* l : {LbIncome, LbTax, LbWithheld, LbAdvance, LbTooLarge, LbBalance}) {
+  for (QLabel* l : Labels()) {
     if (l->isHidden()) continue;
     const QSize size = l->sizeHint();
     if (x > left && x + size.width() > right) {
@@ -59,23 +73,23 @@ int TResultStrip::Arrange(int width, bool place) const {
     }
     int at = x;
     if (l == LbBalance) at = std::max(x, right - size.width());
-    if (place) l->setGeometry(at, y, std::min(size.width(), right - at), size.height());
-    x = at + size.width() + kGap;
     lineHeight = std::max(lineHeight, size.height());
+    if (place) l->setGeometry(at, y, std::min(size.width(), right - at), size.height());
+    x = at + size.width() + gap;
   }
   return y + lineHeight + kMarginY + frame;
 }
 
 QSize TResultStrip::sizeHint() const {
   int width = 2 * (frameWidth() + kMarginX) - kGap;
-  for (QLabel* l : {LbIncome, LbTax, LbWithheld, LbAdvance, LbTooLarge, LbBalance})
+  for (QLabel* l : Labels())
     if (!l->isHidden()) width += l->sizeHint().width() + kGap;
   return {width, Arrange(width, false)};
 }
 
 QSize TResultStrip::minimumSizeHint() const {
   int widest = 0;
-  for (QLabel* l : {LbIncome, LbTax, LbWithheld, LbAdvance, LbTooLarge, LbBalance})
+  for (QLabel* l : Labels())
     if (!l->isHidden()) widest = std::max(widest, l->sizeHint().width());
   return {widest + 2 * (frameWidth() + kMarginX), sizeHint().height()};
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QFrame>
 
+#include <array>
+
 #include "model/Money.h"
 
 class QLabel;
@@ -43,6 +45,8 @@ private:
   };
 
   void SetTexts();
+  // In the order they stand.
+  std::array<QLabel*, 6> Labels() const { return {LbIncome, LbTax, LbWithheld, LbAdvance, LbTooLarge, LbBalance}; }
   // Places the labels in one line, or in as many as the width needs; returns the height.
   int Arrange(int width, bool place) const;
 
