@@ -179,8 +179,15 @@ struct RateFraction {
 };
 
 IntResult AddTaxAtRateUnits(std::int64_t tax, std::int64_t taxable, const Ext& rateFraction) {
-  Ext part = Mul(FromInt(taxable), rateFraction);
-  Ext sum = Add(part, Mul(FromInt(tax), FromInt(10000)));
+  // A 64-bit integer and 10000 are exact in the extended format, so each
+  // product below is rounded once, as Mul(FromInt(a), b) rounds it; taken
+  // straight from the integers it saves two roundings a step of the
+  // special-rate list.
+  Ext part;
+  if (taxable != 0 && rateFraction.mant != 0)
+    part = Round((taxable < 0) != rateFraction.neg, static_cast<UInt128>(Magnitude(taxable)) * rateFraction.mant,
+                 rateFraction.exp, false);
+  Ext sum = Add(part, FromInt(static_cast<Int128>(tax) * 10000));
   return ToInt(Div<10000>(sum));
 }
 
