@@ -54,6 +54,19 @@ struct TTotals {
 // declaration's AdvanceTax (a value still being typed).
 TTotals Totals(const TDeclClass& decl, Money advanceTax);
 
+// What the totals take from the income lists: one pass over them, so that a
+// summary can follow a typed advance without going through the lists again.
+struct TIncomeSums {
+  Int128 Amount30 = 0, Withheld30 = 0;  // of the 30 % list, for the limits
+  Int128 WithheldSum = 0, AmountSum = 0;  // of both lists
+  std::int64_t Tax = 0;                 // the tax in units before the rounding to roubles
+  bool Saturated = false;
+  std::int64_t Count30 = 0, CountSpecial = 0;
+};
+TIncomeSums SumIncomes(const TDeclClass& decl);
+// Totals(decl, advanceTax) is Totals(SumIncomes(decl), advanceTax).
+TTotals Totals(const TIncomeSums& sums, Money advanceTax);
+
 // Recomputes TaxTotal, TaxPaidTotal, TaxToRefund, TaxToPay and SheetCount.
 // Returns true when the totals are within the printable limits (either sign);
 // otherwise clears CheckPassed and returns false, and the caller shows
@@ -78,6 +91,8 @@ struct TFormFigures {
 TFormFigures FormFigures(const TDeclClass& decl);
 // The same from totals that were not stored, with their advance tax.
 TFormFigures FormFigures(const TDeclClass& decl, const TTotals& totals, Money advanceTax);
+// Only items 3 and 4.1 to 4.4 of those, which come from the totals alone.
+void FormTotals(const TTotals& totals, Money advanceTax, TFormFigures& f);
 
 // An amount within the twelve rouble and two kopeck digits that the form can
 // print (either sign).

@@ -82,7 +82,8 @@ TFrDoxod::TFrDoxod(QWidget* owner, TDeclClass** declRef, bool langEnglish) : TFr
   FAdvanceTax.Show(EdAv, Decl().AdvanceTax);
   FExpectedIncome.Show(EdFutureInc, Decl().ExpectedIncome);
   ShowResult();
-  connect(EdAv, &QLineEdit::textChanged, this, &TFrDoxod::ShowResult);
+  // Typing the advance leaves the lists alone: their sums are kept.
+  connect(EdAv, &QLineEdit::textChanged, this, [this] { Result->ShowAdvance(FAdvanceTax.Value()); });
 }
 
 void TFrDoxod::BuildControls() {

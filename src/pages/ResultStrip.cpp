@@ -14,8 +14,9 @@ constexpr int kMarginX = 4, kMarginY = 2, kGap = 12, kLeastGap = 5;
 QLabel* Named(const char* name, QFrame* parent) {
   auto* l = new QLabel(parent);
   l->setObjectName(QString::fromLatin1(name));
-  // The figures can be copied, e.g. into a payment order.
-  l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // Plain labels, not selectable ones: a selectable label lays its text out
+  // as a document, several times the cost of an update of the strip.
+  l->setTextFormat(Qt::PlainText);
   return l;
 }
 
@@ -56,16 +57,23 @@ int TResultStrip::Arrange(int width, bool place) const {
   const int right = width - frame - kMarginX;
   const int left = frame + kMarginX;
   // Narrower gaps before a second line.
+  const auto labels = Labels();
+  std::array<QSize, labels.size()> sizes;
   int widths = 0, count = 0;
-  for (QLabel* l : Labels())
-    if (!l->isHidden()) widths += l->sizeHint().width(), ++count;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (labels[i]->isHidden()) continue;
+    sizes[i] = labels[i]->sizeHint();
+    widths += sizes[i].width();
+    ++count;
+  }
   int gap = kGap;
   if (count > 1 && left + widths + (count - 1) * kGap > right)
     gap = std::max(kLeastGap, (right - left - widths) / (count - 1));
   int x = left, y = frame + kMarginY, lineHeight = 0;
-  for (QLabel* l : Labels()) {
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    QLabel* l = labels[i];
     if (l->isHidden()) continue;
-    const QSize size = l->sizeHint();
+    const QSize size = sizes[i];
     if (x > left && x + size.width() > right) {
       x = left;
       y += lineHeight;
@@ -102,9 +110,15 @@ void TResultStrip::resizeEvent(QResizeEvent* event) {
 }
 
 void TResultStrip::ShowFigures(const TDeclClass& decl, Money advanceTax) {
+  FSums = SumIncomes(decl);
+  ShowAdvance(advanceTax);
+}
+
+void TResultStrip::ShowAdvance(Money advanceTax) {
   // The computation of the check and of the form, on figures of its own.
-  const TTotals totals = Totals(decl, advanceTax);
-  const TFormFigures form = FormFigures(decl, totals, advanceTax);
+  const TTotals totals = Totals(FSums, advanceTax);
+  TFormFigures form;
+  FormTotals(totals, advanceTax, form);
   TShown s;
   s.IncomeOk = Printable(totals.AmountSum);
   s.Income = QString::fromStdString(UnitsText(totals.AmountSum));
@@ -151,28 +165,38 @@ void TResultStrip::SetTexts() {
       {LbAdvance, FShown.AdvanceOk, t("Аванс", "Advance"), t("Налог уплачен авансом", "Tax paid in advance"),
        whole(FShown.Advance)},
   };
+  // Only what changed is set again: each key typed into the advance box
+  // comes here, and a label's new text, tooltip or name has its cost.
+  bool resized = false;
+  auto set = [&resized](QLabel* label, const QString& text, const QString& tip, const QString& name, bool shown) {
+    if (label->text() != text) {
+      resized = true;
+      label->setText(text);
+    }
+    if (label->toolTip() != tip) label->setToolTip(tip);
+    if (label->accessibleName() != name) label->setAccessibleName(name);
+    if (label->isHidden() == shown) {
+      label->setHidden(!shown);
+      resized = true;
+    }
+  };
   bool anyTooLarge = !FShown.BalanceOk;
   for (const TLine& l : lines) {
-    l.Label->setText(l.Caption + QStringLiteral(": ") + l.Figure);
-    l.Label->setToolTip(l.Full);
-    l.Label->setAccessibleName(l.Full + QStringLiteral(": ") + rub.arg(l.Figure));
-    l.Label->setHidden(!l.Ok);
+    set(l.Label, l.Caption + QStringLiteral(": ") + l.Figure, l.Full, l.Full + QStringLiteral(": ") + rub.arg(l.Figure),
+        l.Ok);
     anyTooLarge |= !l.Ok;
   }
-  LbTooLarge->setText(tooLarge);
-  LbTooLarge->setAccessibleName(tooLarge);
-  LbTooLarge->setHidden(!anyTooLarge);
+  set(LbTooLarge, tooLarge, QString(), tooLarge, anyTooLarge);
 
   QString balance;
   if (FShown.ToRefund > 0)
     balance = t("К возврату: %1 руб.", "To refund: %1 rub.").arg(FShown.ToRefund);
   else
     balance = t("К доплате: %1 руб.", "To pay: %1 rub.").arg(FShown.ToPay);
-  LbBalance->setText(balance);
-  LbBalance->setToolTip(t("Налог к доплате или к возврату, как в декларации",
-                          "Tax to pay or to refund, as the declaration gives it"));
-  LbBalance->setAccessibleName(balance);
-  LbBalance->setHidden(!FShown.BalanceOk);
-  updateGeometry();
+  set(LbBalance, balance,
+      t("Налог к доплате или к возврату, как в декларации", "Tax to pay or to refund, as the declaration gives it"),
+      balance, FShown.BalanceOk);
+  // A figure of another width may move the others or need another line.
+  if (resized) updateGeometry();
   Arrange(width(), true);
 }

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "calc/MyRound1.h"
 #include "model/Money.h"
 
 class QLabel;
@@ -19,6 +20,9 @@ public:
   // The figures of decl, with advanceTax as the advance paid (the box's value
   // before the page stores it).
   void ShowFigures(const TDeclClass& decl, Money advanceTax);
+  // The same after only the advance changed: the sums of the lists are kept
+  // from the last ShowFigures.
+  void ShowAdvance(Money advanceTax);
   void SetLanguage(bool langEnglish);
 
   QSize sizeHint() const override;
@@ -56,5 +60,6 @@ protected:
 private:
 
   bool LangEnglish;
+  TIncomeSums FSums;
   TShown FShown;
 };
