@@ -80,7 +80,8 @@ int TResultStrip::Arrange(int width, bool place) const {
       lineHeight = 0;
     }
     int at = x;
-    if (l == LbBalance) at = std::max(x, right - size.width());
+    // The bottom line, or the message standing for it, ends at the right.
+    if (l == LbBalance || (l == LbTooLarge && LbBalance->isHidden())) at = std::max(x, right - size.width());
     lineHeight = std::max(lineHeight, size.height());
     if (place) l->setGeometry(at, y, std::min(size.width(), right - at), size.height());
     x = at + size.width() + gap;
