@@ -19,6 +19,9 @@
 #include "pages/CodInspForm.h"
 #include "pages/DoxodFrame.h"
 #include "pages/DoxodTypeForm.h"
+#include "pages/ResultStrip.h"
+#include "editors/MaskedEdit.h"
+#include <QLabel>
 #include "pages/ReferenceLists.h"
 
 namespace {
@@ -81,6 +84,64 @@ void BM_SelectAndScroll(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SelectAndScroll)->Arg(10)->Arg(65535)->Unit(benchmark::kMillisecond);
+
+// The result strip at the foot of the page over a declaration of `incomes`
+// incomes; special: all in the special-rate list (each taxed at its own rate
+// in turn, the costlier sum) instead of the 30 % list.
+std::unique_ptr<TDeclClass> StripDeclaration(int incomes, bool special) {
+  auto decl = std::make_unique<TDeclClass>();
+  for (int i = 0; i < incomes; ++i) {
+    TPercent& e = special ? decl->IncomeSpecial(decl->AddIncomeSpecial()) : decl->Income30(decl->AddIncome30());
+    e.SourceName = "Siemens AG " + std::to_string(i);
+    e.Code = 1010;
+    e.Rate = Money::FromRoubles(special ? 10 : 30);
+    e.Amount = Money::FromUnits(1234567 + i * 10000LL);
+    e.TaxableAmount = e.Amount;
+    e.TaxWithheld = Money::FromRoubles(300);
+  }
+  return decl;
+}
+
+// One update as one key typed into the advance box makes it: the strip's
+// texts set and its figures placed; the sums of the lists are kept.
+void BM_ResultStripTyping(benchmark::State& state) {
+  auto decl = StripDeclaration(static_cast<int>(state.range(0)), state.range(1) != 0);
+  TDeclClass* ref = decl.get();
+  TFrDoxod page(nullptr, &ref, false);
+  page.resize(594, 390);
+  page.show();
+  QApplication::processEvents();
+  bool other = false;
+  for (auto _ : state) {
+    other = !other;
+    page.EdAv->setText(other ? QStringLiteral("1500") : QStringLiteral("150"));
+    benchmark::DoNotOptimize(page.Result->LbBalance->text());
+  }
+}
+
+// One update after an add, change or delete (the dialog not counted): the
+// totals over every income again, then the texts.
+void BM_ResultStripListEdit(benchmark::State& state) {
+  auto decl = StripDeclaration(static_cast<int>(state.range(0)), state.range(1) != 0);
+  TDeclClass* ref = decl.get();
+  TFrDoxod page(nullptr, &ref, false);
+  page.resize(594, 390);
+  page.show();
+  QApplication::processEvents();
+  bool other = false;
+  for (auto _ : state) {
+    other = !other;
+    page.Result->ShowFigures(*decl, Money::FromRoubles(other ? 1500 : 150));
+    benchmark::DoNotOptimize(page.Result->LbBalance->text());
+  }
+}
+
+void StripCases(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"incomes", "special"})->Args({10, 0})->Args({65535, 0})->Args({65535, 1});
+  b->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_ResultStripTyping)->Apply(StripCases);
+BENCHMARK(BM_ResultStripListEdit)->Apply(StripCases);
 
 // The two list files beside the program, at 10 MB: many lines of the usual
 // length, or one line of it all. The pick dialog is made, shown and painted,

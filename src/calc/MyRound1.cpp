@@ -22,7 +22,7 @@ constexpr std::int64_t kI64Min = std::numeric_limits<std::int64_t>::min();
 constexpr Int128 kL12 = 9'999'999'999'990'000;
 constexpr Int128 kL12_2 = 9'999'999'999'999'900;
 
-int BitLength(UInt128 v) {
+[[gnu::always_inline]] inline int BitLength(UInt128 v) {
   auto hi = static_cast<std::uint64_t>(v >> 64);
   auto lo = static_cast<std::uint64_t>(v);
   if (hi != 0) return 128 - __builtin_clzll(hi);
@@ -42,7 +42,7 @@ struct Ext {
 // mag * 2^exp, plus something below one unit of its last bit when sticky,
 // rounded to 64 bits, ties to even. Callers give at least 66 bits whenever
 // sticky is set, so the rounding position lies above the sticky part.
-Ext Round(bool neg, UInt128 mag, int exp, bool sticky) {
+[[gnu::always_inline]] inline Ext Round(bool neg, UInt128 mag, int exp, bool sticky) {
   Ext r;
   if (mag == 0) return r;
   r.neg = neg;
@@ -66,9 +66,9 @@ Ext Round(bool neg, UInt128 mag, int exp, bool sticky) {
   return r;
 }
 
-UInt128 Magnitude(Int128 v) { return v < 0 ? UInt128(0) - static_cast<UInt128>(v) : static_cast<UInt128>(v); }
+[[gnu::always_inline]] inline UInt128 Magnitude(Int128 v) { return v < 0 ? UInt128(0) - static_cast<UInt128>(v) : static_cast<UInt128>(v); }
 
-Ext FromInt(Int128 v) { return Round(v < 0, Magnitude(v), 0, false); }
+[[gnu::always_inline]] inline Ext FromInt(Int128 v) { return Round(v < 0, Magnitude(v), 0, false); }
 
 Ext Mul(Ext a, Ext b) {
   if (a.mant == 0 || b.mant == 0) return Ext{};
@@ -79,7 +79,7 @@ Ext Mul(Ext a, Ext b) {
 // 10, 100, 10000): the mantissa times 2^64 over d, by long division in 32-bit
 // digits, so that every step divides 64 bits by a constant.
 template <std::uint32_t d>
-Ext Div(Ext a) {
+[[gnu::always_inline]] inline Ext Div(Ext a) {
   if (a.mant == 0) return Ext{};
   const std::uint64_t high = a.mant / d;
   const std::uint64_t r0 = a.mant % d;
@@ -90,7 +90,7 @@ Ext Div(Ext a) {
   return Round(a.neg, quotient, a.exp - 64, x2 % d != 0);
 }
 
-Ext Add(Ext a, Ext b) {
+[[gnu::always_inline]] inline Ext Add(Ext a, Ext b) {
   if (a.mant == 0) return b;
   if (b.mant == 0) return a;
   if (b.exp > a.exp || (b.exp == a.exp && b.mant > a.mant)) std::swap(a, b);
@@ -124,7 +124,7 @@ struct IntResult {
 
 // Store into a 64-bit integer, rounding to nearest with ties to even; what does
 // not fit saturates (the processor would store its "integer indefinite").
-IntResult ToInt(Ext x) {
+[[gnu::always_inline]] inline IntResult ToInt(Ext x) {
   if (x.mant == 0) return {};
   UInt128 mag;
   if (x.exp >= 0) {
@@ -178,9 +178,28 @@ struct RateFraction {
   }
 };
 
-IntResult AddTaxAtRateUnits(std::int64_t tax, std::int64_t taxable, const Ext& rateFraction) {
-  Ext part = Mul(FromInt(taxable), rateFraction);
-  Ext sum = Add(part, Mul(FromInt(tax), FromInt(10000)));
+[[gnu::always_inline]] inline IntResult AddTaxAtRateUnits(std::int64_t tax, std::int64_t taxable, const Ext& rateFraction) {
+  // A 64-bit integer and 10000 are exact in the extended format, so each
+  // product below is rounded once, as Mul(FromInt(a), b) rounds it; taken
+  // straight from the integers it saves two roundings a step of the
+  // special-rate list.
+  Ext part;
+  if (taxable != 0 && rateFraction.mant != 0)
+    part = Round((taxable < 0) != rateFraction.neg, static_cast<UInt128>(Magnitude(taxable)) * rateFraction.mant,
+                 rateFraction.exp, false);
+  // tax * 10000 is exact, and below 2^64 (tax under 1.8e11 roubles) so is
+  // the sum with part at part's last bit: rounded once, that is what Add gives.
+  const Int128 scaled = static_cast<Int128>(tax) * 10000;
+  Ext sum;
+  if (part.mant == 0) {
+    sum = FromInt(scaled);
+  } else if (Magnitude(scaled) >> 64 == 0 && part.exp >= -62 && part.exp <= 62) {
+    const Int128 p = part.neg ? -static_cast<Int128>(part.mant) : static_cast<Int128>(part.mant);
+    const Int128 exact = part.exp <= 0 ? (scaled << -part.exp) + p : scaled + (p << part.exp);
+    sum = Round(exact < 0, Magnitude(exact), part.exp <= 0 ? part.exp : 0, false);
+  } else {
+    sum = Add(part, FromInt(scaled));
+  }
   return ToInt(Div<10000>(sum));
 }
 
@@ -250,15 +269,18 @@ std::int32_t SheetCountFor(std::int64_t incomes30, std::int64_t incomesSpecial) 
   return static_cast<std::int32_t>(sheets >= kMax ? kMax : sheets + 1);
 }
 
-bool ComputeTotals(TDeclClass& decl) {
+TIncomeSums SumIncomes(const TDeclClass& decl) {
   // Sums are carried in 128 bits; anything that does not fit a Money on the
   // way is remembered and makes the totals out of range.
-  bool saturated = false;
+  TIncomeSums sums;
   Sums30 s30 = SumIncomes30(decl);
+  sums.Amount30 = s30.amount;
+  sums.Withheld30 = s30.withheld;
   Int128 withheld = s30.withheld;
+  Int128 amount = s30.amount;
 
   IntResult tax = TaxAt30Units(s30.taxable);
-  saturated |= tax.saturated;
+  bool saturated = tax.saturated;
   RateFraction rate;
   for (const auto& e : decl.IncomesSpecial) {
     // Each income's tax is added and rounded to the unit in turn, so halves of
@@ -267,36 +289,91 @@ bool ComputeTotals(TDeclClass& decl) {
     saturated |= next.saturated;
     tax.value = next.value;
     withheld += e->TaxWithheld.Units();
+    amount += e->Amount.Units();
   }
+  sums.Tax = tax.value;
+  sums.Saturated = saturated;
+  sums.WithheldSum = withheld;
+  sums.AmountSum = amount;
+  sums.Count30 = static_cast<std::int64_t>(decl.Incomes30.size());
+  sums.CountSpecial = static_cast<std::int64_t>(decl.IncomesSpecial.size());
+  return sums;
+}
 
-  decl.TaxPaidTotal = Money::FromUnits(Saturate(withheld + decl.AdvanceTax.Units(), saturated));
-  decl.TaxTotal = Money::FromUnits(WholeRoublesUnits(tax.value, saturated));
-  Int128 balance = static_cast<Int128>(decl.TaxTotal.Units()) - decl.TaxPaidTotal.Units();
+TTotals Totals(const TIncomeSums& sums, Money advanceTax) {
+  bool saturated = sums.Saturated;
+  TTotals t;
+  t.WithheldSum = sums.WithheldSum;
+  t.AmountSum = sums.AmountSum;
+  t.TaxPaidTotal = Money::FromUnits(Saturate(sums.WithheldSum + advanceTax.Units(), saturated));
+  t.TaxTotal = Money::FromUnits(WholeRoublesUnits(sums.Tax, saturated));
+  Int128 balance = static_cast<Int128>(t.TaxTotal.Units()) - t.TaxPaidTotal.Units();
   Saturate(balance, saturated);   // what is left to pay
   Saturate(-balance, saturated);  // what is to be refunded
-  decl.SettleBalance();
-  decl.SheetCount = SheetCountFor(static_cast<std::int64_t>(decl.Incomes30.size()),
-                                  static_cast<std::int64_t>(decl.IncomesSpecial.size()));
+  TDeclClass::SettleBalance(t.TaxTotal, t.TaxPaidTotal, t.TaxToPay, t.TaxToRefund);
+  t.SheetCount = SheetCountFor(sums.Count30, sums.CountSpecial);
 
   // Both ways: a negative total that could not be printed is as wrong as a positive one.
   auto beyond = [](Int128 v, Int128 limit) { return v > limit || v < -limit; };
-  bool outOfRange = saturated || beyond(decl.TaxTotal.Units(), kL12) || beyond(decl.TaxPaidTotal.Units(), kL12) ||
-                    beyond(decl.TaxToRefund.Units(), kL12) || beyond(decl.TaxToPay.Units(), kL12) ||
-                    beyond(s30.amount, kL12_2) || beyond(s30.withheld, kL12);
-  if (outOfRange) decl.CheckPassed = false;
-  return !outOfRange;
+  bool outOfRange = saturated || beyond(t.TaxTotal.Units(), kL12) || beyond(t.TaxPaidTotal.Units(), kL12) ||
+                    beyond(t.TaxToRefund.Units(), kL12) || beyond(t.TaxToPay.Units(), kL12) ||
+                    beyond(sums.Amount30, kL12_2) || beyond(sums.Withheld30, kL12);
+  t.WithinLimits = !outOfRange;
+  return t;
+}
+
+TTotals Totals(const TDeclClass& decl, Money advanceTax) { return Totals(SumIncomes(decl), advanceTax); }
+
+bool ComputeTotals(TDeclClass& decl) {
+  const TTotals t = Totals(decl, decl.AdvanceTax);
+  decl.TaxTotal = t.TaxTotal;
+  decl.TaxPaidTotal = t.TaxPaidTotal;
+  decl.TaxToRefund = t.TaxToRefund;
+  decl.TaxToPay = t.TaxToPay;
+  decl.SheetCount = t.SheetCount;
+  if (!t.WithinLimits) decl.CheckPassed = false;
+  return t.WithinLimits;
+}
+
+bool Printable(Int128 units) { return units <= kL12_2 && units >= -kL12_2; }
+
+std::int64_t RoundRubUnits(Int128 units) { return RoundRub(SaturatedMoney(units)); }
+
+std::string UnitsText(Int128 units) {
+  if (units >= kI64Min && units <= kI64Max) return Money::FromUnits(static_cast<std::int64_t>(units)).ToString();
+  const bool negative = units < 0;
+  const Int128 mag = negative ? -units : units;  // sums of 64-bit amounts are far from the 128-bit edge
+  std::string digits;
+  for (Int128 whole = mag / Money::kScale; whole != 0 || digits.empty(); whole /= 10)
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(whole % 10)));
+  std::string frac = std::to_string(static_cast<int>(mag % Money::kScale) + Money::kScale).substr(1);
+  while (!frac.empty() && frac.back() == '0') frac.pop_back();
+  return (negative ? "-" : "") + digits + (frac.empty() ? "" : "." + frac);
 }
 
 TFormFigures FormFigures(const TDeclClass& decl) {
+  TTotals stored;
+  stored.TaxTotal = decl.TaxTotal;
+  stored.TaxPaidTotal = decl.TaxPaidTotal;
+  stored.TaxToRefund = decl.TaxToRefund;
+  stored.TaxToPay = decl.TaxToPay;
+  return FormFigures(decl, stored, decl.AdvanceTax);
+}
+
+void FormTotals(const TTotals& totals, Money advanceTax, TFormFigures& f) {
+  f.Item3 = RoundRub(advanceTax);
+  f.Item4_1 = RoundRub(totals.TaxTotal);
+  f.Item4_2 = RoundRub(totals.TaxPaidTotal);
+  f.Item4_3 = RoundRub(totals.TaxToRefund);
+  f.Item4_4 = RoundRub(totals.TaxToPay);
+}
+
+TFormFigures FormFigures(const TDeclClass& decl, const TTotals& totals, Money advanceTax) {
   Sums30 s30 = SumIncomes30(decl);
   TFormFigures f;
   f.Item1_1 = SaturatedMoney(s30.taxable);
   f.Item1_2 = RoundRub(SaturatedMoney(s30.withheld));
-  f.Item3 = RoundRub(decl.AdvanceTax);
-  f.Item4_1 = RoundRub(decl.TaxTotal);
-  f.Item4_2 = RoundRub(decl.TaxPaidTotal);
-  f.Item4_3 = RoundRub(decl.TaxToRefund);
-  f.Item4_4 = RoundRub(decl.TaxToPay);
+  FormTotals(totals, advanceTax, f);
   f.Item5_1 = decl.ExpectedIncome;
   Ext advance = Div<10000>(Div<10>(Mul(FromInt(decl.ExpectedIncome.Units()), FromInt(3))));
   f.Item5_2 = RoundRub(ToDouble(advance));

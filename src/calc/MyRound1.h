@@ -1,6 +1,7 @@
 // Tax computation and the rounding of the paper form (see MyRound1.cpp).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "model/DeclClass.h"
 #include "model/Money.h"
@@ -36,6 +37,36 @@ std::int32_t SheetCountFor(std::int64_t incomes30, std::int64_t incomesSpecial);
 constexpr const char* kOverflowMessage =
     "Итоговые суммы превышают предельнодопустимые и не могут быть корректно напечатаны";
 
+// The derived figures of a declaration, computed without touching it.
+struct TTotals {
+  Money TaxTotal;
+  Money TaxPaidTotal;
+  Money TaxToRefund;
+  Money TaxToPay;
+  std::int32_t SheetCount = 2;
+  bool WithinLimits = true;  // what ComputeTotals returns
+  // Beside the stored figures, for a summary: the tax withheld by the sources
+  // of both lists, and the income amounts of both lists (unlimited sums).
+  Int128 WithheldSum = 0;
+  Int128 AmountSum = 0;
+};
+// As ComputeTotals computes them, with advanceTax in place of the
+// declaration's AdvanceTax (a value still being typed).
+TTotals Totals(const TDeclClass& decl, Money advanceTax);
+
+// What the totals take from the income lists: one pass over them, so that a
+// summary can follow a typed advance without going through the lists again.
+struct TIncomeSums {
+  Int128 Amount30 = 0, Withheld30 = 0;  // of the 30 % list, for the limits
+  Int128 WithheldSum = 0, AmountSum = 0;  // of both lists
+  std::int64_t Tax = 0;                 // the tax in units before the rounding to roubles
+  bool Saturated = false;
+  std::int64_t Count30 = 0, CountSpecial = 0;
+};
+TIncomeSums SumIncomes(const TDeclClass& decl);
+// Totals(decl, advanceTax) is Totals(SumIncomes(decl), advanceTax).
+TTotals Totals(const TIncomeSums& sums, Money advanceTax);
+
 // Recomputes TaxTotal, TaxPaidTotal, TaxToRefund, TaxToPay and SheetCount.
 // Returns true when the totals are within the printable limits (either sign);
 // otherwise clears CheckPassed and returns false, and the caller shows
@@ -58,6 +89,18 @@ struct TFormFigures {
   std::int64_t Item5_2 = 0; // RoundRub(ExpectedIncome * 3 / 10)
 };
 TFormFigures FormFigures(const TDeclClass& decl);
+// The same from totals that were not stored, with their advance tax.
+TFormFigures FormFigures(const TDeclClass& decl, const TTotals& totals, Money advanceTax);
+// Only items 3 and 4.1 to 4.4 of those, which come from the totals alone.
+void FormTotals(const TTotals& totals, Money advanceTax, TFormFigures& f);
+
+// An amount within the twelve rouble and two kopeck digits that the form can
+// print (either sign).
+bool Printable(Int128 units);
+// RoundRub of a sum of units that may not fit a Money (it saturates).
+std::int64_t RoundRubUnits(Int128 units);
+// A sum of units in Money's general format, also beyond 64 bits.
+std::string UnitsText(Int128 units);
 
 // Totals line of the 30 % list in the export file.
 struct TIncome30Totals {

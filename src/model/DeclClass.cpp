@@ -38,20 +38,22 @@ void TDeclClass::DeleteIncomeSpecial(int index) { Put(IncomesSpecial, index, nul
 void TDeclClass::PutIncome30(int index, std::unique_ptr<TPercent> entry) { Put(Incomes30, index, std::move(entry)); }
 void TDeclClass::PutIncomeSpecial(int index, std::unique_ptr<TPercent> entry) { Put(IncomesSpecial, index, std::move(entry)); }
 
-void TDeclClass::SettleBalance() {
+void TDeclClass::SettleBalance() { SettleBalance(TaxTotal, TaxPaidTotal, TaxToPay, TaxToRefund); }
+
+void TDeclClass::SettleBalance(Money taxTotal, Money taxPaidTotal, Money& taxToPay, Money& taxToRefund) {
   // Wide difference: totals near the 64-bit limits (only a crafted file has
   // them) saturate instead of wrapping, and the overflow test then refuses them.
-  Int128 d = static_cast<Int128>(TaxTotal.Units()) - TaxPaidTotal.Units();
+  Int128 d = static_cast<Int128>(taxTotal.Units()) - taxPaidTotal.Units();
   auto saturate = [](Int128 v) {
     constexpr Int128 kMax = std::numeric_limits<std::int64_t>::max();
     return Money::FromUnits(static_cast<std::int64_t>(v > kMax ? kMax : v));
   };
   if (d > 0) {
-    TaxToPay = saturate(d);
-    TaxToRefund = Money();
+    taxToPay = saturate(d);
+    taxToRefund = Money();
   } else {
-    TaxToPay = Money();
-    TaxToRefund = saturate(-d);
+    taxToPay = Money();
+    taxToRefund = saturate(-d);
   }
 }
 

@@ -126,6 +126,8 @@ public:
 
   // TaxToPay and TaxToRefund from TaxTotal and TaxPaidTotal.
   void SettleBalance();
+  // The same rule on figures that are not the declaration's.
+  static void SettleBalance(Money taxTotal, Money taxPaidTotal, Money& taxToPay, Money& taxToRefund);
 
   // The declaration file.
   std::uint64_t StoredSize() const;

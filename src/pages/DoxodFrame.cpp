@@ -17,6 +17,7 @@
 #include "pages/ButtonPictures.h"
 #include "pages/DoxMSForm.h"
 #include "pages/PageLayout.h"
+#include "pages/ResultStrip.h"
 #include "ui/Dialogs.h"
 
 using namespace page_layout;
@@ -80,6 +81,9 @@ TFrDoxod::TFrDoxod(QWidget* owner, TDeclClass** declRef, bool langEnglish) : TFr
   }
   FAdvanceTax.Show(EdAv, Decl().AdvanceTax);
   FExpectedIncome.Show(EdFutureInc, Decl().ExpectedIncome);
+  ShowResult();
+  // Typing the advance leaves the lists alone: their sums are kept.
+  connect(EdAv, &QLineEdit::textChanged, this, [this] { Result->ShowAdvance(FAdvanceTax.Value()); });
 }
 
 void TFrDoxod::BuildControls() {
@@ -220,6 +224,8 @@ void TFrDoxod::BuildControls() {
   page->addWidget(top, 4);
   page->addWidget(middle, 5);
   page->addWidget(bottom, 0);
+  Result = new TResultStrip(LangEnglish);
+  page->addWidget(Result, 0);
 
   TabChain({ListBox30, FBAdd30, FBDel30, FBChan30, ListBoxMS, FBAddMS, FBDelMS, FBChanMS, EdAv, EdFutureInc});
   SetTexts();
@@ -249,6 +255,7 @@ void TFrDoxod::SetTexts() {
   // and shows itself when a point is refused.
   EdAv->setToolTip(WholeRoublesNote(en));
   EdAv->setAccessibleDescription(WholeRoublesNote(en));
+  Result->SetLanguage(LangEnglish);
   ListBox30->setAccessibleName(LbDox30->text());
   ListBoxMS->setAccessibleName(LbDoxMS->text() + QLatin1Char(' ') + LbDoxMS2->text());
   // The picture buttons have no caption; a screen reader and a tooltip name them.
@@ -355,6 +362,7 @@ void TFrDoxod::Add(const TPanel& panel) {
   panel.List->setCurrentRow(panel.List->count() - 1);
   ShowSelected(panel);
   emit DeclChanged();
+  ShowResult();
 }
 
 void TFrDoxod::Delete(const TPanel& panel) {
@@ -373,6 +381,7 @@ void TFrDoxod::Delete(const TPanel& panel) {
   }
   ShowSelected(panel);
   emit DeclChanged();
+  ShowResult();
 }
 
 void TFrDoxod::Change(const TPanel& panel) {
@@ -409,7 +418,10 @@ void TFrDoxod::Change(const TPanel& panel) {
   if (special) entry.Rate = rate.Value();
   ShowSelected(panel);
   emit DeclChanged();
+  ShowResult();
 }
+
+void TFrDoxod::ShowResult() { Result->ShowFigures(Decl(), FAdvanceTax.Value()); }
 
 void TFrDoxod::FBAdd30Click() { Add(F30); }
 void TFrDoxod::FBDel30Click() { Delete(F30); }

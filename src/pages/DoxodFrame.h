@@ -8,6 +8,7 @@ class TFlashButton;
 class TIncome_30;
 class TMaskedEdit;
 class TPercent;
+class TResultStrip;
 
 // The incomes page: the two income lists and the two single amounts. Each
 // add, change or delete goes into the declaration as soon as its dialog
@@ -67,6 +68,8 @@ public:
   TMaskedEdit* EdAv;
   QLabel* Label2;
   TMaskedEdit* EdFutureInc;
+  // The result of the declaration as it stands, under the boxes.
+  TResultStrip* Result;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,6 +93,7 @@ private:
   void Add(const TPanel& panel);
   void Delete(const TPanel& panel);
   void Change(const TPanel& panel);
+  void ShowResult();
   TPercent& Entry(const TPanel& panel, int index);
   int EntryCount(const TPanel& panel) const;
 

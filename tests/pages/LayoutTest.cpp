@@ -55,6 +55,26 @@ void Example(TDeclClass& d) {
   d.ExpectedIncome = Money::FromUnits(9999999999999900LL);
 }
 
+// Figures of seven digits, as many a person has: the summary at the foot of
+// the incomes page shows every one of them.
+void Typical(TDeclClass& d) {
+  TPercent& e = d.Income30(d.AddIncome30());
+  e.SourceName = Cp("ООО «Ромашка»");
+  e.Code = 2000;
+  e.Rate = Money::FromRoubles(30);
+  e.Amount = Money::FromUnits(12345678900LL);
+  e.TaxableAmount = e.Amount;
+  e.TaxWithheld = Money::FromRoubles(370370);
+  TPercent& s = d.IncomeSpecial(d.AddIncomeSpecial());
+  s.SourceName = Cp("Siemens AG");
+  s.Code = 1010;
+  s.Rate = Money::FromRoubles(10);
+  s.Amount = Money::FromRoubles(2500000);
+  s.TaxableAmount = s.Amount;
+  s.TaxWithheld = Money::FromRoubles(250000);
+  d.AdvanceTax = Money::FromRoubles(15000);
+}
+
 bool IsControl(const QWidget* w) {
   return qobject_cast<const QLabel*>(w) || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractButton*>(w) ||
          qobject_cast<const QAbstractItemView*>(w);
@@ -99,8 +119,11 @@ QStringList Faults(QWidget* window) {
 class Layout : public TPagesTest {};
 
 TEST_F(Layout, PagesFitTheSmallestWindow) {
-  Example(*FDecl);
+  for (auto fill : {Example, Typical})
   for (bool english : {false, true}) {
+    TDeclClass decl;
+    fill(decl);
+    FDecl = &decl;
     std::vector<std::unique_ptr<TFrBase>> pages;
     pages.push_back(std::make_unique<TFrPrsnInf>(nullptr, &FDecl, english));
     pages.push_back(std::make_unique<TFrAdrs>(nullptr, &FDecl, english));
@@ -119,6 +142,7 @@ TEST_F(Layout, PagesFitTheSmallestWindow) {
       QApplication::processEvents();
       EXPECT_EQ(Faults(page.get()), QStringList());
     }
+    FDecl = &FDeclObject;
   }
 }
 

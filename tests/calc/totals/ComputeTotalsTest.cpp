@@ -315,4 +315,37 @@ TEST(FormFigures, SumsBeyond64BitsSaturate) {
   EXPECT_EQ(t.TaxWithheldSum, U(kMax));
 }
 
+// The totals without the declaration: the same figures as ComputeTotals with
+// the advance given, the declaration left as it was, and the sums of both
+// lists exact beyond 64 bits.
+TEST(Totals, LeaveTheDeclarationAndSumBothLists) {
+  TDeclClass d;
+  Add30(d, M("1000.05"), M("300.5"), M("1000.05"));
+  d.CheckPassed = true;
+  const TTotals t = Totals(d, M("600"));
+  EXPECT_EQ(t.TaxTotal, M("300"));
+  EXPECT_EQ(t.TaxPaidTotal, M("900.5"));
+  EXPECT_EQ(t.TaxToRefund, M("600.5"));
+  EXPECT_TRUE(d.CheckPassed);
+  EXPECT_EQ(d.TaxTotal, Money());
+  EXPECT_EQ(d.TaxToRefund, Money());
+
+  TDeclClass big;
+  for (int i = 0; i < 3; ++i) Add30(big, Money(), U(kMax), U(kMax));
+  const TTotals b = Totals(big, Money());
+  EXPECT_EQ(b.AmountSum, Int128(kMax) * 3);
+  EXPECT_EQ(UnitsText(b.AmountSum), "2767011611056432.7421");
+  EXPECT_EQ(RoundRubUnits(b.WithheldSum), RoundRub(U(kMax)));
+  EXPECT_FALSE(b.WithinLimits);
+}
+
+TEST(Totals, UnitsTextIsMoneysFormat) {
+  const struct {
+    Int128 Units;
+    const char* Text;
+  } cases[] = {{0, "0"}, {-5000, "-0.5"}, {123450000, "12345"}, {Int128(kMax) + 1, "922337203685477.5808"},
+               {-(Int128(kMax) + 2), "-922337203685477.5809"}, {Int128(kMax) * 10 + 10000 * Int128(3), "9223372036854778.807"}};
+  for (const auto& c : cases) EXPECT_EQ(UnitsText(c.Units), c.Text) << c.Text;
+}
+
 }  // namespace
