@@ -299,10 +299,6 @@ int RunTotals(const TCommand&, const QStringList& files, const QCommandLineParse
   whole("Item4_4", f.Item4_4);
   money("Item5_1", f.Item5_1);
   whole("Item5_2", f.Item5_2);
-  // The summary of the incomes page: income and withheld tax of both lists.
-  const TTotals sums = Totals(decl, decl.AdvanceTax);
-  Out(QStringLiteral("Income=%1").arg(QString::fromStdString(UnitsText(sums.AmountSum))));
-  whole("Withheld", RoundRubUnits(sums.WithheldSum));
   return withinLimits ? kExitDone : kExitFailed;
 }
 

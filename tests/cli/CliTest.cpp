@@ -675,16 +675,15 @@ TEST_F(CliTest, TotalsPrintsTheFiguresInOrder) {
       {"complete", Fixture("complete.json"), 0,
        {"TaxTotal=600", "TaxPaidTotal=550.5", "TaxToRefund=0", "TaxToPay=49.5", "SheetCount=2", "Overflow=false",
         "Item1_1=1000.05", "Item1_2=301", "Item3=50", "Item4_1=600", "Item4_2=551", "Item4_3=0", "Item4_4=50",
-        "Item5_1=150000.5", "Item5_2=45000", "Income=3500.05", "Withheld=501"}},
+        "Item5_1=150000.5", "Item5_2=45000"}},
       {"nothing filled in", QJsonObject(), 0,
        {"TaxTotal=0", "TaxPaidTotal=0", "TaxToRefund=0", "TaxToPay=0", "SheetCount=2", "Overflow=false",
         "Item1_1=0", "Item1_2=0", "Item3=0", "Item4_1=0", "Item4_2=0", "Item4_3=0", "Item4_4=0", "Item5_1=0",
-        "Item5_2=0", "Income=0", "Withheld=0"}},
+        "Item5_2=0"}},
       {"out of range", Overflowing(), 1,
        {"TaxTotal=3000000000000", "TaxPaidTotal=50", "TaxToRefund=0", "TaxToPay=2999999999950", "SheetCount=2",
         "Overflow=true", "Item1_1=9999999999999", "Item1_2=0", "Item3=50", "Item4_1=3000000000000", "Item4_2=50",
-        "Item4_3=0", "Item4_4=2999999999950", "Item5_1=150000.5", "Item5_2=45000", "Income=9999999999999",
-        "Withheld=0"}},
+        "Item4_3=0", "Item4_4=2999999999950", "Item5_1=150000.5", "Item5_2=45000"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -72,12 +72,16 @@ struct TCase {
   std::function<void(TDeclClass&)> Build;
   const char* BottomLine;  // in Russian; nullptr: the totals are beyond the limits
   QStringList Hidden;      // figures that the form could not print
+  // Income of both lists and the tax withheld, as the strip shows them: the
+  // command line's totals carry neither.
+  const char* Income;
+  const char* Withheld;
 };
 
 std::vector<TCase> Cases() {
   return {
-      {"nothing filled in", [](TDeclClass&) {}, "К доплате: 0 руб.", {}},
-      {"advance only: all of it back", [](TDeclClass& d) { d.AdvanceTax = M("500"); }, "К возврату: 500 руб.", {}},
+      {"nothing filled in", [](TDeclClass&) {}, "К доплате: 0 руб.", {}, "0", "0"},
+      {"advance only: all of it back", [](TDeclClass& d) { d.AdvanceTax = M("500"); }, "К возврату: 500 руб.", {}, "0", "0"},
       {"both lists, kopecks rounded as the form does",
        [](TDeclClass& d) {
          // 1000.05 at 30 % and 2000 at 15 %: 600 due; 300.5 + 200 withheld, 50 in advance: 49.5 left.
@@ -85,37 +89,37 @@ std::vector<TCase> Cases() {
          Add(d, true, "2500", "2000", "200", "15");
          d.AdvanceTax = M("50");
        },
-       "К доплате: 50 руб.", {}},
+       "К доплате: 50 руб.", {}, "3500.05", "501"},
       {"halves summed before the rounding",
        [](TDeclClass& d) {
          Add(d, true, "3", "3", "0", "50");
          Add(d, true, "3", "3", "0", "50");
        },
-       "К доплате: 3 руб.", {}},
+       "К доплате: 3 руб.", {}, "6", "0"},
       {"tax equal to what was paid",
        [](TDeclClass& d) {
          Add(d, false, "1000", "1000", "200");
          d.AdvanceTax = M("100");
        },
-       "К доплате: 0 руб.", {}},
+       "К доплате: 0 руб.", {}, "1000", "200"},
       {"30 % income beyond the limit, with the largest tax",
-       [](TDeclClass& d) { Add(d, false, "3333333333330", "3333333333330", "0"); }, nullptr, {"LbIncome"}},
+       [](TDeclClass& d) { Add(d, false, "3333333333330", "3333333333330", "0"); }, nullptr, {"LbIncome"}, "3333333333330", "0"},
       {"largest income and tax within the limits",
        [](TDeclClass& d) { Add(d, false, "999999999999.99", "3333333333330", "0"); },
-       "К доплате: 999999999999 руб.", {}},
+       "К доплате: 999999999999 руб.", {}, "999999999999.99", "0"},
       {"tax of a trillion roubles",
-       [](TDeclClass& d) { Add(d, false, "1", "3333333333334", "0"); }, nullptr, {"LbTax"}},
+       [](TDeclClass& d) { Add(d, false, "1", "3333333333334", "0"); }, nullptr, {"LbTax"}, "1", "0"},
       {"30 % income one unit beyond",
-       [](TDeclClass& d) { Add(d, false, "999999999999.9901", "0", "0"); }, nullptr, {"LbIncome"}},
+       [](TDeclClass& d) { Add(d, false, "999999999999.9901", "0", "0"); }, nullptr, {"LbIncome"}, "999999999999.9901", "0"},
       {"special-rate income beyond what the form prints, totals within",
        [](TDeclClass& d) {
          Add(d, true, "600000000000000", "0", "0", "0");
          Add(d, true, "600000000000000", "0", "0", "0");
          Add(d, true, "600000000000000", "0", "0", "0");
        },
-       "К доплате: 0 руб.", {"LbIncome"}},
+       "К доплате: 0 руб.", {"LbIncome"}, "1800000000000000", "0"},
       {"advance of minus a trillion", [](TDeclClass& d) { d.AdvanceTax = M("-1000000000000"); }, nullptr,
-       {"LbAdvance"}},
+       {"LbAdvance"}, "0", "0"},
   };
 }
 
@@ -153,9 +157,12 @@ TEST_F(ResultStrip, ShowsTheFiguresOfTavelia_cliTotals) {
           hidden << f.Label;
           continue;
         }
-        const QString expected = QString::fromUtf8(english ? f.En : f.Ru) + ": " + cli[f.CliName];
+        const QString figure = f.CliName == QLatin1String("Income")     ? QString(c.Income)
+                               : f.CliName == QLatin1String("Withheld") ? QString(c.Withheld)
+                                                                        : cli[f.CliName];
+        const QString expected = QString::fromUtf8(english ? f.En : f.Ru) + ": " + figure;
         EXPECT_EQ(label->text(), expected);
-        EXPECT_TRUE(label->accessibleName().endsWith(cli[f.CliName] + (english ? " rub." : " руб.")))
+        EXPECT_TRUE(label->accessibleName().endsWith(figure + (english ? " rub." : " руб.")))
             << label->accessibleName().toStdString();
       }
       EXPECT_EQ(hidden, c.Hidden);
