@@ -236,7 +236,7 @@ std::string ExportText(const TDeclClass& decl, const TDateTime& now) {
   // About a line and a block end of some 70 bytes for each income.
   std::size_t expected = 4096;
   for (const TIncomeList* list : {&decl.Incomes30, &decl.IncomesSpecial})
-    for (const auto& income : *list) expected += income->SourceName.size() + 80;
+    for (const auto& income : *list) expected += income.SourceName.size() + 80;
   TExportText out(expected);
   auto add = [&](const std::string& line) { out.Add(line); };
 
@@ -313,13 +313,13 @@ std::string ExportText(const TDeclClass& decl, const TDateTime& now) {
     out.Add();
     out.Add(kBlockEnd);
   };
-  for (const auto& income : decl.Incomes30) incomeLine(k.Income30, *income, false);
+  for (const auto& income : decl.Incomes30) incomeLine(k.Income30, income, false);
   if (!decl.Incomes30.empty()) {
     const TIncome30Totals totals = Income30Totals(decl);
     add(k.Total30 + Sum2(totals.AmountSum) + "," + Plain(totals.TaxWithheldSum));
     add(kBlockEnd);
   }
-  for (const auto& income : decl.IncomesSpecial) incomeLine(k.IncomeSpecial, *income, true);
+  for (const auto& income : decl.IncomesSpecial) incomeLine(k.IncomeSpecial, income, true);
   if (Plain(decl.AdvanceTax) != "0") add(k.Advance + Plain(decl.AdvanceTax));
   add(k.TaxDue + Plain(decl.TaxTotal));
   add(k.TaxPaid + Plain(decl.TaxPaidTotal));

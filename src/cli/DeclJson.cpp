@@ -85,12 +85,12 @@ QJsonArray IncomesToJson(const TIncomeList& list) {
   QJsonArray a;
   for (const auto& p : list) {
     QJsonObject o;
-    o.insert("Code", static_cast<qint64>(p->Code));
-    o.insert("SourceName", Text(p->SourceName));
-    o.insert("Amount", Amount(p->Amount));
-    o.insert("TaxWithheld", Amount(p->TaxWithheld));
-    o.insert("Rate", Amount(p->Rate));
-    o.insert("TaxableAmount", Amount(p->TaxableAmount));
+    o.insert("Code", static_cast<qint64>(p.Code));
+    o.insert("SourceName", Text(p.SourceName));
+    o.insert("Amount", Amount(p.Amount));
+    o.insert("TaxWithheld", Amount(p.TaxWithheld));
+    o.insert("Rate", Amount(p.Rate));
+    o.insert("TaxableAmount", Amount(p.TaxableAmount));
     a.append(o);
   }
   return a;
@@ -203,21 +203,21 @@ void IncomesFromJson(const QJsonValue& v, const QString& path, bool is30, TIncom
     const QString at = QStringLiteral("%1[%2]").arg(path).arg(i);
     const QJsonObject o = ObjectAt(a[i], at);
     OnlyKeys(o, at, kIncomeKeys);
-    auto entry = std::make_unique<TPercent>();
-    if (is30) entry->Rate = kRate30;
+    TPercent entry;
+    if (is30) entry.Rate = kRate30;
     if (o.contains("Code"))
-      entry->Code = static_cast<std::int32_t>(IntegerAt(o["Code"], Join(at, "Code"),
+      entry.Code = static_cast<std::int32_t>(IntegerAt(o["Code"], Join(at, "Code"),
                                                         std::numeric_limits<std::int32_t>::min(),
                                                         std::numeric_limits<std::int32_t>::max()));
-    if (o.contains("SourceName")) entry->SourceName = TextAt(o["SourceName"], Join(at, "SourceName"));
-    if (o.contains("Amount")) entry->Amount = AmountAt(o["Amount"], Join(at, "Amount"));
-    if (o.contains("TaxWithheld")) entry->TaxWithheld = AmountAt(o["TaxWithheld"], Join(at, "TaxWithheld"));
+    if (o.contains("SourceName")) entry.SourceName = TextAt(o["SourceName"], Join(at, "SourceName"));
+    if (o.contains("Amount")) entry.Amount = AmountAt(o["Amount"], Join(at, "Amount"));
+    if (o.contains("TaxWithheld")) entry.TaxWithheld = AmountAt(o["TaxWithheld"], Join(at, "TaxWithheld"));
     if (o.contains("Rate")) {
-      entry->Rate = AmountAt(o["Rate"], Join(at, "Rate"));
-      if (is30 && entry->Rate != kRate30)
+      entry.Rate = AmountAt(o["Rate"], Join(at, "Rate"));
+      if (is30 && entry.Rate != kRate30)
         Fail(Join(at, "Rate"), QStringLiteral("в списке доходов по ставке 30 % ставка должна быть \"30\""));
     }
-    if (o.contains("TaxableAmount")) entry->TaxableAmount = AmountAt(o["TaxableAmount"], Join(at, "TaxableAmount"));
+    if (o.contains("TaxableAmount")) entry.TaxableAmount = AmountAt(o["TaxableAmount"], Join(at, "TaxableAmount"));
     list.push_back(std::move(entry));
   }
 }
@@ -586,17 +586,17 @@ void WriteIncomes(TJsonWriter& w, const TIncomeList& list) {
     w.Element();
     w.Open('{');
     w.Key("Amount");
-    w.Amount(p->Amount);
+    w.Amount(p.Amount);
     w.Key("Code");
-    w.Number(p->Code);
+    w.Number(p.Code);
     w.Key("Rate");
-    w.Amount(p->Rate);
+    w.Amount(p.Rate);
     w.Key("SourceName");
-    w.Text(p->SourceName);
+    w.Text(p.SourceName);
     w.Key("TaxWithheld");
-    w.Amount(p->TaxWithheld);
+    w.Amount(p.TaxWithheld);
     w.Key("TaxableAmount");
-    w.Amount(p->TaxableAmount);
+    w.Amount(p.TaxableAmount);
     w.Close('}');
   }
   w.Close(']');

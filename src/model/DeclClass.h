@@ -61,13 +61,10 @@ public:
   void LoadFromStorage(mTDocumentStorage& storage);
 };
 
-// One income from one source. A declaration may hold 65 535 of them, made
-// and freed together: they come from a pool of their own (DeclClass.cpp).
+// One income from one source, a plain value: a list holds its entries side by
+// side (a declaration may hold 65 535 of them).
 class TPercent {
 public:
-  static void* operator new(std::size_t size);
-  static void operator delete(void* p, std::size_t size) noexcept;
-
   std::int32_t Code = 0;
   Money TaxWithheld;
   Money Amount;
@@ -81,7 +78,9 @@ public:
   void LoadFromStorage(mTDocumentStorage& storage, std::uint16_t k);
 };
 
-using TIncomeList = std::vector<std::unique_ptr<TPercent>>;
+// Adding to a list may move its entries: a reference to one holds until the
+// list next grows.
+using TIncomeList = std::vector<TPercent>;
 
 // The declaration being edited. Fields are read and written directly; the
 // class validates nothing (the editors and the check do).
@@ -120,9 +119,9 @@ public:
   const TPercent& IncomeSpecial(int index) const;
   void DeleteIncome30(int index);
   void DeleteIncomeSpecial(int index);
-  // Replaces the entry at index by the given one; an empty pointer deletes it.
-  void PutIncome30(int index, std::unique_ptr<TPercent> entry);
-  void PutIncomeSpecial(int index, std::unique_ptr<TPercent> entry);
+  // Replaces the entry at index by the given one.
+  void PutIncome30(int index, TPercent entry);
+  void PutIncomeSpecial(int index, TPercent entry);
 
   // TaxToPay and TaxToRefund from TaxTotal and TaxPaidTotal.
   void SettleBalance();

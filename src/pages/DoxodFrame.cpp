@@ -378,7 +378,7 @@ void TFrDoxod::Delete(const TPanel& panel) {
 void TFrDoxod::Change(const TPanel& panel) {
   const int i = panel.List->currentRow();
   if (panel.List->count() == 0 || i < 0) return;
-  TPercent& entry = Entry(panel, i);
+  const TPercent& shown = Entry(panel, i);
 
   std::unique_ptr<TIncome_30> dialog;
   TIncome_MS* special = nullptr;
@@ -391,15 +391,18 @@ void TFrDoxod::Change(const TPanel& panel) {
   TKeptCode code;
   TKeptAmount income, tax, taxable, rate;
   TKeptText name;
-  code.Show(dialog->EdCodInc, entry.Code);
-  income.Show(dialog->EdIncome, entry.Amount);
-  tax.Show(dialog->EdTaxDisc, entry.TaxWithheld);
-  taxable.Show(dialog->edObl, entry.TaxableAmount);
-  if (special) rate.Show(special->EdTaxRate, entry.Rate);
-  name.Show(dialog->EdSourse, entry.SourceName);
+  code.Show(dialog->EdCodInc, shown.Code);
+  income.Show(dialog->EdIncome, shown.Amount);
+  tax.Show(dialog->EdTaxDisc, shown.TaxWithheld);
+  taxable.Show(dialog->edObl, shown.TaxableAmount);
+  if (special) rate.Show(special->EdTaxRate, shown.Rate);
+  name.Show(dialog->EdSourse, shown.SourceName);
 
   if (dialogs::RunModal(*dialog) != QDialog::Accepted) return;
   if (dialog->EdSourse->text().trimmed().isEmpty()) return;
+  // Taken again: the entries lie side by side and may have moved meanwhile.
+  if (i >= EntryCount(panel)) return;
+  TPercent& entry = Entry(panel, i);
   entry.SourceName = name.Value();
   panel.List->item(i)->setText(Line(entry));
   entry.Amount = income.Value();

@@ -195,7 +195,7 @@ void MakeFirstList(TMyQR& sheet, const TDeclClass& decl, const TDate& today) {
 namespace {
 
 const TPercent* EntryAt(const TIncomeList& list, std::int64_t index) {
-  return index >= 0 && static_cast<std::uint64_t>(index) < list.size() ? list[static_cast<std::size_t>(index)].get()
+  return index >= 0 && static_cast<std::uint64_t>(index) < list.size() ? &list[static_cast<std::size_t>(index)]
                                                                         : nullptr;
 }
 

@@ -103,8 +103,8 @@ std::size_t EntryCount(const TDeclClass& d) { return d.Incomes30.size() + d.Inco
 template <class Visit>
 void ForEachEntry(const TDeclClass& d, Visit visit) {
   std::uint32_t k = 0;
-  for (const auto& e : d.Incomes30) visit(*e, k++);
-  for (const auto& e : d.IncomesSpecial) visit(*e, k++);
+  for (const TPercent& e : d.Incomes30) visit(e, k++);
+  for (const TPercent& e : d.IncomesSpecial) visit(e, k++);
 }
 
 [[noreturn]] void TooLong(const std::string& what, std::size_t length) {
@@ -310,11 +310,11 @@ bool LoadInFileOrder(const mTFileLoader& loader, TDeclClass& d) {
     special.reserve(n);
     const Money thirty = Money::FromRoubles(30);
     for (std::uint32_t k = 0; k < n; ++k) {
-      auto e = std::make_unique<TPercent>();
-      if (!in.Stream(IncomeStreamName(k).view()) || !in.Integer(e->Code) || !in.Text(e->SourceName) ||
-          !in.Amount(e->Amount) || !in.Amount(e->TaxWithheld) || !in.Amount(e->Rate) || !in.Amount(e->TaxableAmount))
+      TPercent e;
+      if (!in.Stream(IncomeStreamName(k).view()) || !in.Integer(e.Code) || !in.Text(e.SourceName) ||
+          !in.Amount(e.Amount) || !in.Amount(e.TaxWithheld) || !in.Amount(e.Rate) || !in.Amount(e.TaxableAmount))
         return false;
-      (e->Rate == thirty ? at30 : special).push_back(std::move(e));
+      (e.Rate == thirty ? at30 : special).push_back(std::move(e));
     }
     Money advanceTax, expectedIncome;
     std::string inspectionCode, expenseDocSheets;
@@ -521,9 +521,9 @@ void TDeclClass::LoadFromFile(const std::string& name) {
     const std::uint16_t n = storage.ReadCount();
     const Money thirty = Money::FromRoubles(30);
     for (std::uint32_t k = 0; k < n; ++k) {
-      auto entry = std::make_unique<TPercent>();
-      entry->LoadFromStorage(storage, static_cast<std::uint16_t>(k));
-      (entry->Rate == thirty ? Incomes30 : IncomesSpecial).push_back(std::move(entry));
+      TPercent entry;
+      entry.LoadFromStorage(storage, static_cast<std::uint16_t>(k));
+      (entry.Rate == thirty ? Incomes30 : IncomesSpecial).push_back(std::move(entry));
     }
   } else if (storage.StorageName() == kSharedPersonStorageName) {
     Person.LoadFromStorage(storage);

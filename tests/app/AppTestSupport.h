@@ -305,7 +305,7 @@ inline QStringList IncomesIn(const QString& path) {
   TDeclClass d;
   if (!LoadDeclaration(d, path.toStdString()).Ok()) return {QStringLiteral("<unreadable>")};
   QStringList out;
-  for (const auto& income : d.Incomes30) out << QString::fromStdString(codepage::Cp1251ToUtf8(income->SourceName));
+  for (const auto& income : d.Incomes30) out << QString::fromStdString(codepage::Cp1251ToUtf8(income.SourceName));
   return out;
 }
 

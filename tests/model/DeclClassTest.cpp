@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "model/DeclClass.h"
 
 namespace {
@@ -34,11 +38,11 @@ TEST(DeclClass, AddDeletePut) {
   ASSERT_EQ(d.Income30Count(), 2);
   EXPECT_EQ(d.Income30(0).Code, 101);
 
-  auto replacement = std::make_unique<TPercent>();
-  replacement->Code = 7;
+  TPercent replacement;
+  replacement.Code = 7;
   d.PutIncome30(1, std::move(replacement));
   EXPECT_EQ(d.Income30(1).Code, 7);
-  d.PutIncome30(0, nullptr);
+  d.DeleteIncome30(0);
   ASSERT_EQ(d.Income30Count(), 1);
   EXPECT_EQ(d.Income30(0).Code, 7);
 
@@ -77,3 +81,32 @@ TEST(DeclClass, SettleBalanceSaturatesInsteadOfWrapping) {
 }
 
 }  // namespace
+
+// Entries lie side by side and move when one before them goes: each keeps its
+// own source name, short ones and those too long to sit inside the entry alike.
+TEST(DeclClass, SourceNamesStayWithTheirEntriesThroughDeletesAndChanges) {
+  TDeclClass d;
+  std::vector<std::pair<std::int32_t, std::string>> expected;
+  for (int i = 0; i < 300; ++i) {
+    TPercent& e = d.IncomeSpecial(d.AddIncomeSpecial());
+    e.Code = i;
+    e.SourceName = std::string(static_cast<std::size_t>(i % 40), static_cast<char>('a' + i % 26));
+    expected.emplace_back(e.Code, e.SourceName);
+  }
+  for (int round = 0; round < 100; ++round) {
+    const int at = (round * 37) % d.IncomeSpecialCount();
+    d.DeleteIncomeSpecial(at);
+    expected.erase(expected.begin() + at);
+    const int changed = (round * 11) % d.IncomeSpecialCount();
+    d.IncomeSpecial(changed).SourceName = std::string(static_cast<std::size_t>(round % 50), 'z');
+    expected[static_cast<std::size_t>(changed)].second = d.IncomeSpecial(changed).SourceName;
+  }
+  d.DeleteIncomeSpecial(d.IncomeSpecialCount() - 1);
+  expected.pop_back();
+  ASSERT_EQ(d.IncomeSpecialCount(), static_cast<int>(expected.size()));
+  for (int i = 0; i < d.IncomeSpecialCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(d.IncomeSpecial(i).Code, expected[static_cast<std::size_t>(i)].first);
+    EXPECT_EQ(d.IncomeSpecial(i).SourceName, expected[static_cast<std::size_t>(i)].second);
+  }
+}

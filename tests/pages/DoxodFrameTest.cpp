@@ -120,7 +120,7 @@ TEST_F(IncomesPage, AddPutsTheTypedIncomeIntoItsList) {
     c.Special ? page->FBAddMSClick() : page->FBAdd30Click();
     const TIncomeList& list = c.Special ? decl.IncomesSpecial : decl.Incomes30;
     ASSERT_EQ(list.size(), 1u);
-    const TPercent& e = *list[0];
+    const TPercent& e = list[0];
     EXPECT_EQ(e.SourceName, text1251::To1251(c.Typed.Source).value());
     EXPECT_EQ(e.Code, c.Code);
     EXPECT_EQ(e.Amount, c.Amount);

@@ -12,15 +12,15 @@ namespace testdecl {
 
 inline std::string W(const char* utf8) { return codepage::Utf8ToCp1251(utf8).value(); }
 
-inline std::unique_ptr<TPercent> Income(int code, const char* source, const char* amount, const char* withheld,
-                                        const char* rate = "30", const char* taxable = nullptr) {
-  auto e = std::make_unique<TPercent>();
-  e->Code = code;
-  e->SourceName = W(source);
-  e->Amount = Money::FromText(amount);
-  e->TaxableAmount = Money::FromText(taxable ? taxable : amount);
-  e->TaxWithheld = Money::FromText(withheld);
-  e->Rate = Money::FromText(rate);
+inline TPercent Income(int code, const char* source, const char* amount, const char* withheld,
+                        const char* rate = "30", const char* taxable = nullptr) {
+  TPercent e;
+  e.Code = code;
+  e.SourceName = W(source);
+  e.Amount = Money::FromText(amount);
+  e.TaxableAmount = Money::FromText(taxable ? taxable : amount);
+  e.TaxWithheld = Money::FromText(withheld);
+  e.Rate = Money::FromText(rate);
   return e;
 }
 

@@ -110,13 +110,13 @@ TEST(FormSheets, NothingLandsOffThePageWhateverTheFileHolds) {
   d.ExpectedIncome = Money::FromUnits(big);
   for (std::int64_t units : {big, small, std::int64_t{-1}}) {
     auto e = Income(INT_MIN, "", "0", "0", "-99.9999");
-    e->SourceName = wide;
-    e->Amount = e->TaxableAmount = e->TaxWithheld = Money::FromUnits(units);
-    e->Rate = Money::FromUnits(units);
+    e.SourceName = wide;
+    e.Amount = e.TaxableAmount = e.TaxWithheld = Money::FromUnits(units);
+    e.Rate = Money::FromUnits(units);
     d.IncomesSpecial.push_back(std::move(e));
     auto f = Income(INT_MAX, "", "0", "0");
-    f->SourceName = control;
-    f->Amount = f->TaxableAmount = f->TaxWithheld = Money::FromUnits(units);
+    f.SourceName = control;
+    f.Amount = f.TaxableAmount = f.TaxWithheld = Money::FromUnits(units);
     d.Incomes30.push_back(std::move(f));
   }
   ComputeTotals(d);

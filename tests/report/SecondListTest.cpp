@@ -314,10 +314,10 @@ TEST(SecondList, EntriesCharacterByCharacter) {
   d.Person.Info.Surname = W("Иванов");
   d.Person.Info.FirstName = W("Пётр");
   d.Incomes30.push_back(Income(1010, "", "1500.25", "0"));
-  d.Incomes30.back()->SourceName = longName;
+  d.Incomes30.back().SourceName = longName;
   d.Incomes30.push_back(Income(1020, "Б", "1500", "0", "30", "0.01"));
   d.IncomesSpecial.push_back(Income(2010, "", "1", "0", "10"));
-  d.IncomesSpecial.back()->SourceName = longName;
+  d.IncomesSpecial.back().SourceName = longName;
   d.IncomesSpecial.push_back(Income(2020, "В", "1", "0", "15"));
   ComputeTotals(d);
   TMyQR sheet;

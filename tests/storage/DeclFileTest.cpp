@@ -58,13 +58,13 @@ void FillPerson(TPerson& p) {
 }
 
 void AddEntry(TIncomeList& list, std::int32_t code, const std::string& source, const char* amount, const char* rate) {
-  auto e = std::make_unique<TPercent>();
-  e->Code = code;
-  e->SourceName = source;
-  e->Amount = Rub(amount);
-  e->TaxWithheld = Rub("-12.3456");
-  e->Rate = Rub(rate);
-  e->TaxableAmount = Rub("0.0001");
+  TPercent e;
+  e.Code = code;
+  e.SourceName = source;
+  e.Amount = Rub(amount);
+  e.TaxWithheld = Rub("-12.3456");
+  e.Rate = Rub(rate);
+  e.TaxableAmount = Rub("0.0001");
   list.push_back(std::move(e));
 }
 
@@ -72,12 +72,12 @@ void ExpectSameEntries(const TIncomeList& a, const TIncomeList& b) {
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(a[i]->Code, b[i]->Code);
-    EXPECT_EQ(a[i]->SourceName, b[i]->SourceName);
-    EXPECT_EQ(a[i]->Amount, b[i]->Amount);
-    EXPECT_EQ(a[i]->TaxWithheld, b[i]->TaxWithheld);
-    EXPECT_EQ(a[i]->Rate, b[i]->Rate);
-    EXPECT_EQ(a[i]->TaxableAmount, b[i]->TaxableAmount);
+    EXPECT_EQ(a[i].Code, b[i].Code);
+    EXPECT_EQ(a[i].SourceName, b[i].SourceName);
+    EXPECT_EQ(a[i].Amount, b[i].Amount);
+    EXPECT_EQ(a[i].TaxWithheld, b[i].TaxWithheld);
+    EXPECT_EQ(a[i].Rate, b[i].Rate);
+    EXPECT_EQ(a[i].TaxableAmount, b[i].TaxableAmount);
   }
 }
 
@@ -218,7 +218,7 @@ TEST_F(DeclFile, StoredSizeFollowsEveryLength) {
   EXPECT_EQ(d.StoredSize(), size + 3 + 4);
   d.SubmitWay = 65535;  // was one digit
   EXPECT_EQ(d.StoredSize(), size + 3 + 4 + 4);
-  d.Incomes30[0]->Code = -1;  // 4294967295
+  d.Incomes30[0].Code = -1;  // 4294967295
   EXPECT_EQ(d.StoredSize(), size + 3 + 4 + 4 + 6);
 }
 
@@ -591,11 +591,11 @@ TEST_F(DeclFile, TooLongTextOrTooManyEntriesIsRefusedBeforeWriting) {
        "«Номер служебного телефона»"},
       {"inspection code", [](TDeclClass& d) { d.InspectionCode.assign(10000, '1'); }, 400,
        "«Код налогового органа»"},
-      {"source name", [](TDeclClass& d) { d.IncomesSpecial[0]->SourceName.assign(12345, 's'); }, 400,
+      {"source name", [](TDeclClass& d) { d.IncomesSpecial[0].SourceName.assign(12345, 's'); }, 400,
        "дохода № 1 из доходов по специальным ставкам"},
       {"entries", [](TDeclClass& d) { d.IncomesSpecial.resize(65536 - d.Incomes30.size()); }, 401, "65536"},
       // Exactly a stream name: it would be taken for that stream on the way back.
-      {"source name @Avans", [](TDeclClass& d) { d.Incomes30[0]->SourceName = "@Avans"; }, 402, "«@Avans»"},
+      {"source name @Avans", [](TDeclClass& d) { d.Incomes30[0].SourceName = "@Avans"; }, 402, "«@Avans»"},
       {"surname @PersonAddress", [](TDeclClass& d) { d.Person.Info.Surname = "@PersonAddress"; }, 402,
        "«Фамилия»"},
       {"city @Income001", [](TDeclClass& d) { d.Person.Address.City = "@Income001"; }, 402, "«Город»"},
@@ -610,8 +610,6 @@ TEST_F(DeclFile, TooLongTextOrTooManyEntriesIsRefusedBeforeWriting) {
     TDeclClass d;
     Fill(d);
     c.spoil(d);
-    for (auto& e : d.IncomesSpecial)
-      if (!e) e = std::make_unique<TPercent>();
     for (const std::string& target : {path, Path("new.nrd")}) {
       auto e = Catch<mEWriteStorage>([&] { d.SaveToFile(target); });
       EXPECT_EQ(e.ErrorCode, c.number);
@@ -624,7 +622,6 @@ TEST_F(DeclFile, TooLongTextOrTooManyEntriesIsRefusedBeforeWriting) {
   TDeclClass edge;
   edge.Person.Info.Patronymic.assign(9999, 'a');
   edge.IncomesSpecial.resize(65535);
-  for (auto& e : edge.IncomesSpecial) e = std::make_unique<TPercent>();
   edge.SaveToFile(Path("edge.nrd"));
   TDeclClass back;
   back.LoadFromFile(Path("edge.nrd"));

@@ -36,9 +36,9 @@ inline std::string Held(const TDeclClass& d) {
   for (const TIncomeList* list : {&d.Incomes30, &d.IncomesSpecial}) {
     s += "list|";
     for (const auto& e : *list) {
-      number(e->Code);
-      text(e->SourceName);
-      for (Money m : {e->Amount, e->TaxWithheld, e->Rate, e->TaxableAmount}) amount(m);
+      number(e.Code);
+      text(e.SourceName);
+      for (Money m : {e.Amount, e.TaxWithheld, e.Rate, e.TaxableAmount}) amount(m);
     }
   }
   return s;
