@@ -27,8 +27,7 @@ namespace {
 std::unique_ptr<TDeclClass> Declaration(int incomes) {
   auto d = std::make_unique<TDeclClass>();
   for (int i = 0; i < incomes; ++i) {
-    TPercent& e = d->Income30(d->AddIncome30());
-    e.SourceName = "\xce\xce\xce \xd0\xee\xec\xe0\xf8\xea\xe0 " + std::to_string(i);  // ООО Ромашка N
+    TPercent& e = d->Income30(d->AddIncome30("\xce\xce\xce \xd0\xee\xec\xe0\xf8\xea\xe0 " + std::to_string(i)));  // ООО Ромашка N
     e.Code = 2000;
     e.Rate = Money::FromRoubles(30);
     e.Amount = Money::FromUnits(1234567 + i * 10000LL);

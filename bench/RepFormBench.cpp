@@ -27,12 +27,12 @@ std::unique_ptr<TDeclClass> Declaration(int incomes) {
   for (int i = 0; i < incomes; ++i) {
     TPercent e;
     e.Code = 2000;
-    e.SourceName = "Source " + std::to_string(i);
+    const std::string name = "Source " + std::to_string(i);
     e.Amount = Money::FromUnits(1234567 + i);
     e.TaxableAmount = e.Amount;
     e.TaxWithheld = Money::FromUnits(370370);
     e.Rate = Money::FromUnits(30 * Money::kScale);
-    d->Incomes30.push_back(std::move(e));
+    d->Incomes30.Add(e, name);
   }
   ComputeTotals(*d);
   return d;

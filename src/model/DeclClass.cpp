@@ -6,30 +6,34 @@
 namespace {
 
 std::size_t At(const TIncomeList& list, int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= list.size())
-    throw std::out_of_range("Income index " + std::to_string(index) + " outside the list");
+  if (index < 0) throw std::out_of_range("Income index " + std::to_string(index) + " outside the list");
   return static_cast<std::size_t>(index);
 }
 
-int Add(TIncomeList& list) {
-  list.emplace_back();
-  return static_cast<int>(list.size()) - 1;
-}
+int Add(TIncomeList& list, std::string_view sourceName) { return static_cast<int>(list.Add({}, sourceName)); }
 
-void Delete(TIncomeList& list, int index) { list.erase(list.begin() + static_cast<std::ptrdiff_t>(At(list, index))); }
+void Put(TIncomeList& list, int index, const TPercent& entry, std::string_view sourceName) {
+  const std::size_t i = At(list, index);
+  list.SetSourceName(i, sourceName);
+  list[i] = entry;
+}
 
 }  // namespace
 
-int TDeclClass::AddIncome30() { return Add(Incomes30); }
-int TDeclClass::AddIncomeSpecial() { return Add(IncomesSpecial); }
-TPercent& TDeclClass::Income30(int index) { return Incomes30[At(Incomes30, index)]; }
-TPercent& TDeclClass::IncomeSpecial(int index) { return IncomesSpecial[At(IncomesSpecial, index)]; }
-const TPercent& TDeclClass::Income30(int index) const { return Incomes30[At(Incomes30, index)]; }
-const TPercent& TDeclClass::IncomeSpecial(int index) const { return IncomesSpecial[At(IncomesSpecial, index)]; }
-void TDeclClass::DeleteIncome30(int index) { Delete(Incomes30, index); }
-void TDeclClass::DeleteIncomeSpecial(int index) { Delete(IncomesSpecial, index); }
-void TDeclClass::PutIncome30(int index, TPercent entry) { Income30(index) = std::move(entry); }
-void TDeclClass::PutIncomeSpecial(int index, TPercent entry) { IncomeSpecial(index) = std::move(entry); }
+int TDeclClass::AddIncome30(std::string_view sourceName) { return Add(Incomes30, sourceName); }
+int TDeclClass::AddIncomeSpecial(std::string_view sourceName) { return Add(IncomesSpecial, sourceName); }
+TPercent& TDeclClass::Income30(int index) { return Incomes30.At(At(Incomes30, index)); }
+TPercent& TDeclClass::IncomeSpecial(int index) { return IncomesSpecial.At(At(IncomesSpecial, index)); }
+const TPercent& TDeclClass::Income30(int index) const { return Incomes30.At(At(Incomes30, index)); }
+const TPercent& TDeclClass::IncomeSpecial(int index) const { return IncomesSpecial.At(At(IncomesSpecial, index)); }
+void TDeclClass::DeleteIncome30(int index) { Incomes30.Delete(At(Incomes30, index)); }
+void TDeclClass::DeleteIncomeSpecial(int index) { IncomesSpecial.Delete(At(IncomesSpecial, index)); }
+void TDeclClass::PutIncome30(int index, const TPercent& entry, std::string_view sourceName) {
+  Put(Incomes30, index, entry, sourceName);
+}
+void TDeclClass::PutIncomeSpecial(int index, const TPercent& entry, std::string_view sourceName) {
+  Put(IncomesSpecial, index, entry, sourceName);
+}
 
 void TDeclClass::SettleBalance() {
   // Wide difference: totals near the 64-bit limits (only a crafted file has

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/IncomeList.h"
 #include "model/Money.h"
 
 class mTFileLoader;
@@ -61,27 +62,6 @@ public:
   void LoadFromStorage(mTDocumentStorage& storage);
 };
 
-// One income from one source, a plain value: a list holds its entries side by
-// side (a declaration may hold 65 535 of them).
-class TPercent {
-public:
-  std::int32_t Code = 0;
-  Money TaxWithheld;
-  Money Amount;
-  std::string SourceName;
-  Money Rate;  // percent; 30 for every entry of the 30 % list
-  Money TaxableAmount;
-
-  // Bytes of the stream of entry number k.
-  std::uint64_t StoredSize(std::uint32_t k) const;
-  void SaveToStorage(mTDocumentStorage& storage, std::uint16_t k) const;
-  void LoadFromStorage(mTDocumentStorage& storage, std::uint16_t k);
-};
-
-// Adding to a list may move its entries: a reference to one holds until the
-// list next grows.
-using TIncomeList = std::vector<TPercent>;
-
 // The declaration being edited. Fields are read and written directly; the
 // class validates nothing (the editors and the check do).
 class TDeclClass {
@@ -109,8 +89,8 @@ public:
 
   // Both lists: Add returns the new entry's index; an index outside the list
   // throws std::out_of_range.
-  int AddIncome30();
-  int AddIncomeSpecial();
+  int AddIncome30(std::string_view sourceName = {});
+  int AddIncomeSpecial(std::string_view sourceName = {});
   int Income30Count() const { return static_cast<int>(Incomes30.size()); }
   int IncomeSpecialCount() const { return static_cast<int>(IncomesSpecial.size()); }
   TPercent& Income30(int index);
@@ -120,8 +100,8 @@ public:
   void DeleteIncome30(int index);
   void DeleteIncomeSpecial(int index);
   // Replaces the entry at index by the given one.
-  void PutIncome30(int index, TPercent entry);
-  void PutIncomeSpecial(int index, TPercent entry);
+  void PutIncome30(int index, const TPercent& entry, std::string_view sourceName);
+  void PutIncomeSpecial(int index, const TPercent& entry, std::string_view sourceName);
 
   // TaxToPay and TaxToRefund from TaxTotal and TaxPaidTotal.
   void SettleBalance();

@@ -29,7 +29,7 @@ TEST(DeclClass, AddDeletePut) {
   EXPECT_EQ(d.AddIncome30(), 0);
   const TPercent& fresh = d.Income30(0);
   EXPECT_EQ(fresh.Code, 0);
-  EXPECT_TRUE(fresh.SourceName.empty());
+  EXPECT_TRUE(d.Incomes30.SourceName(0).empty());
   EXPECT_TRUE(fresh.Amount.IsZero() && fresh.Rate.IsZero() && fresh.TaxWithheld.IsZero() && fresh.TaxableAmount.IsZero());
   EXPECT_EQ(d.AddIncome30(), 1);
   EXPECT_EQ(d.AddIncome30(), 2);
@@ -40,11 +40,12 @@ TEST(DeclClass, AddDeletePut) {
 
   TPercent replacement;
   replacement.Code = 7;
-  d.PutIncome30(1, std::move(replacement));
+  d.PutIncome30(1, replacement, "seven");
   EXPECT_EQ(d.Income30(1).Code, 7);
   d.DeleteIncome30(0);
   ASSERT_EQ(d.Income30Count(), 1);
   EXPECT_EQ(d.Income30(0).Code, 7);
+  EXPECT_EQ(d.Incomes30.SourceName(0), "seven");
 
   EXPECT_EQ(d.AddIncomeSpecial(), 0);
   d.DeleteIncomeSpecial(0);
@@ -82,31 +83,57 @@ TEST(DeclClass, SettleBalanceSaturatesInsteadOfWrapping) {
 
 }  // namespace
 
-// Entries lie side by side and move when one before them goes: each keeps its
-// own source name, short ones and those too long to sit inside the entry alike.
-TEST(DeclClass, SourceNamesStayWithTheirEntriesThroughDeletesAndChanges) {
-  TDeclClass d;
+// The names of a list share one buffer: each entry keeps its own through
+// deletes in the middle, names that grow and shrink, names taken from the
+// list itself, and the buffer growing meanwhile.
+TEST(IncomeList, SourceNamesStayWithTheirEntries) {
+  TIncomeList list;
   std::vector<std::pair<std::int32_t, std::string>> expected;
+  auto name = [](int i, int length) { return std::string(static_cast<std::size_t>(length), static_cast<char>('a' + i % 26)); };
   for (int i = 0; i < 300; ++i) {
-    TPercent& e = d.IncomeSpecial(d.AddIncomeSpecial());
+    TPercent e;
     e.Code = i;
-    e.SourceName = std::string(static_cast<std::size_t>(i % 40), static_cast<char>('a' + i % 26));
-    expected.emplace_back(e.Code, e.SourceName);
+    list.Add(e, name(i, i % 40));
+    expected.emplace_back(i, name(i, i % 40));
   }
-  for (int round = 0; round < 100; ++round) {
-    const int at = (round * 37) % d.IncomeSpecialCount();
-    d.DeleteIncomeSpecial(at);
-    expected.erase(expected.begin() + at);
-    const int changed = (round * 11) % d.IncomeSpecialCount();
-    d.IncomeSpecial(changed).SourceName = std::string(static_cast<std::size_t>(round % 50), 'z');
-    expected[static_cast<std::size_t>(changed)].second = d.IncomeSpecial(changed).SourceName;
+  for (int round = 0; round < 200; ++round) {
+    const std::size_t at = static_cast<std::size_t>(round * 37) % list.size();
+    list.Delete(at);
+    expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+    const std::size_t changed = static_cast<std::size_t>(round * 11) % list.size();
+    list.SetSourceName(changed, name(round, round % 60));
+    expected[changed].second = name(round, round % 60);
+    // From the list itself, into a longer and a shorter place.
+    const std::size_t from = static_cast<std::size_t>(round * 5) % list.size();
+    const std::size_t to = static_cast<std::size_t>(round * 3) % list.size();
+    list.SetSourceName(to, list.SourceName(from));
+    expected[to].second = expected[from].second;
+    if (round % 10 == 0) {
+      TPercent e;
+      e.Code = 1000 + round;
+      list.Add(e, list.SourceName(from));
+      expected.emplace_back(e.Code, expected[from].second);
+    }
   }
-  d.DeleteIncomeSpecial(d.IncomeSpecialCount() - 1);
-  expected.pop_back();
-  ASSERT_EQ(d.IncomeSpecialCount(), static_cast<int>(expected.size()));
-  for (int i = 0; i < d.IncomeSpecialCount(); ++i) {
+  const TIncomeList copy = list;
+  list.SetSourceName(0, "changed after the copy");
+  expected[0].second = "changed after the copy";
+  ASSERT_EQ(list.size(), expected.size());
+  ASSERT_EQ(copy.size(), expected.size());
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(d.IncomeSpecial(i).Code, expected[static_cast<std::size_t>(i)].first);
-    EXPECT_EQ(d.IncomeSpecial(i).SourceName, expected[static_cast<std::size_t>(i)].second);
+    EXPECT_EQ(list[i].Code, expected[i].first);
+    EXPECT_EQ(list.SourceName(i), expected[i].second);
+    EXPECT_EQ(copy[i].Code, expected[i].first);
+    if (i > 0) EXPECT_EQ(copy.SourceName(i), expected[i].second);
+    bytes += expected[i].second.size();
   }
+  EXPECT_EQ(list.SourceNameBytes(), bytes);
+  EXPECT_THROW(list.SourceName(list.size()), std::out_of_range);
+  EXPECT_THROW(list.Delete(list.size()), std::out_of_range);
+  while (!list.empty()) list.Delete(list.size() / 2);
+  EXPECT_EQ(list.SourceNameBytes(), 0u);
+  list.Add({}, "again");
+  EXPECT_EQ(list.SourceName(0), "again");
 }

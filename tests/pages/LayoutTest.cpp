@@ -41,8 +41,7 @@ void Example(TDeclClass& d) {
   d.Person.Address.ForeignAddress = std::string(136, 'W');
   d.Person.Address.City = std::string(33, '\xc6');
   for (int i = 0; i < 3; ++i) {
-    TPercent& e = d.Income30(d.AddIncome30());
-    e.SourceName = std::string(60, 'W');
+    TPercent& e = d.Income30(d.AddIncome30(std::string(60, 'W')));
     e.Amount = Money::FromUnits(9999999999990000LL);
     e.TaxableAmount = e.Amount;
     e.TaxWithheld = e.Amount;

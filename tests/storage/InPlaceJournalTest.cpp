@@ -37,10 +37,10 @@ void Fill(TDeclClass& d, int incomes, const std::string& tag) {
   for (int i = 0; i < incomes; ++i) {
     TPercent e;
     e.Code = 1000 + i;
-    e.SourceName = tag + " source " + std::to_string(i);
+    const std::string name = tag + " source " + std::to_string(i);
     e.Amount = Money::FromUnits(12345 + i);
     e.Rate = Money::FromRoubles(13);
-    d.IncomesSpecial.push_back(std::move(e));
+    d.IncomesSpecial.Add(e, name);
   }
 }
 
