@@ -5,7 +5,8 @@
 
 namespace {
 
-std::size_t At(const TIncomeList& list, int index) {
+// A negative index is outside every list; the list checks the other end.
+std::size_t Index(int index) {
   if (index < 0) throw std::out_of_range("Income index " + std::to_string(index) + " outside the list");
   return static_cast<std::size_t>(index);
 }
@@ -13,7 +14,7 @@ std::size_t At(const TIncomeList& list, int index) {
 int Add(TIncomeList& list, std::string_view sourceName) { return static_cast<int>(list.Add({}, sourceName)); }
 
 void Put(TIncomeList& list, int index, const TPercent& entry, std::string_view sourceName) {
-  const std::size_t i = At(list, index);
+  const std::size_t i = Index(index);
   list.SetSourceName(i, sourceName);
   list[i] = entry;
 }
@@ -22,12 +23,12 @@ void Put(TIncomeList& list, int index, const TPercent& entry, std::string_view s
 
 int TDeclClass::AddIncome30(std::string_view sourceName) { return Add(Incomes30, sourceName); }
 int TDeclClass::AddIncomeSpecial(std::string_view sourceName) { return Add(IncomesSpecial, sourceName); }
-TPercent& TDeclClass::Income30(int index) { return Incomes30.At(At(Incomes30, index)); }
-TPercent& TDeclClass::IncomeSpecial(int index) { return IncomesSpecial.At(At(IncomesSpecial, index)); }
-const TPercent& TDeclClass::Income30(int index) const { return Incomes30.At(At(Incomes30, index)); }
-const TPercent& TDeclClass::IncomeSpecial(int index) const { return IncomesSpecial.At(At(IncomesSpecial, index)); }
-void TDeclClass::DeleteIncome30(int index) { Incomes30.Delete(At(Incomes30, index)); }
-void TDeclClass::DeleteIncomeSpecial(int index) { IncomesSpecial.Delete(At(IncomesSpecial, index)); }
+TPercent& TDeclClass::Income30(int index) { return Incomes30.At(Index(index)); }
+TPercent& TDeclClass::IncomeSpecial(int index) { return IncomesSpecial.At(Index(index)); }
+const TPercent& TDeclClass::Income30(int index) const { return Incomes30.At(Index(index)); }
+const TPercent& TDeclClass::IncomeSpecial(int index) const { return IncomesSpecial.At(Index(index)); }
+void TDeclClass::DeleteIncome30(int index) { Incomes30.Delete(Index(index)); }
+void TDeclClass::DeleteIncomeSpecial(int index) { IncomesSpecial.Delete(Index(index)); }
 void TDeclClass::PutIncome30(int index, const TPercent& entry, std::string_view sourceName) {
   Put(Incomes30, index, entry, sourceName);
 }

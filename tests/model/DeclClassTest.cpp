@@ -137,3 +137,32 @@ TEST(IncomeList, SourceNamesStayWithTheirEntries) {
   list.Add({}, "again");
   EXPECT_EQ(list.SourceName(0), "again");
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVELIA_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVELIA_TEST_ASAN 1
+#endif
+#endif
+
+// A deleted name's bytes stay in the buffer; the sanitizer build still sees
+// them read.
+TEST(IncomeList, ANameReadAfterItsEntryWentIsCaughtByTheSanitizer) {
+#ifndef TAVELIA_TEST_ASAN
+  GTEST_SKIP() << "only AddressSanitizer sees it";
+#else
+  TIncomeList list;
+  list.Add({}, "the first source name");
+  list.Add({}, "the second");
+  const std::string_view stale = list.SourceName(0);
+  list.Delete(0);
+  EXPECT_EQ(list.SourceName(0), "the second");
+  EXPECT_DEATH(
+      {
+        volatile char c = stale[3];
+        (void)c;
+      },
+      "use-after-poison");
+#endif
+}
