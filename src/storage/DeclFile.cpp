@@ -306,8 +306,11 @@ bool LoadInFileOrder(const mTFileLoader& loader, TDeclClass& d) {
     std::uint16_t n = 0;
     if (!ok || !in.Stream("@DeclInquiry") || !in.Count(n)) return false;
     TIncomeList at30, special;
-    at30.reserve(n);
-    special.reserve(n);
+    // Room for either list to take all: pages never touched cost nothing,
+    // and the names are not copied again as their buffer grows.
+    const std::size_t names = static_cast<std::size_t>(loader.FileSize());
+    at30.reserve(n, names);
+    special.reserve(n, names);
     const Money thirty = Money::FromRoubles(30);
     std::string name;
     for (std::uint32_t k = 0; k < n; ++k) {
