@@ -308,7 +308,8 @@ bool LoadInFileOrder(const mTFileLoader& loader, TDeclClass& d) {
     TIncomeList at30, special;
     // Room for either list to take all: pages never touched cost nothing,
     // and the names are not copied again as their buffer grows.
-    const std::size_t names = static_cast<std::size_t>(loader.FileSize());
+    const auto names = static_cast<std::size_t>(
+        std::min<std::uint64_t>(loader.FileSize(), std::uint64_t{n} * mTDocumentStorage::kMaxValueLength));
     at30.reserve(n, names);
     special.reserve(n, names);
     const Money thirty = Money::FromRoubles(30);
