@@ -64,8 +64,7 @@ void BM_KeystrokeInSurname(benchmark::State& state) {
     TDeclClass d;
     d.Person.Info.Surname = "\xd8\xec\xe8\xe4\xf2";  // Шмидт
     for (int i = 0; i < state.range(0); ++i) {
-      TPercent& e = d.Income30(d.AddIncome30());
-      e.SourceName = "\xce\xce\xce \xd0\xee\xec\xe0\xf8\xea\xe0 " + std::to_string(i);  // ООО Ромашка N
+      TPercent& e = d.Income30(d.AddIncome30("\xce\xce\xce \xd0\xee\xec\xe0\xf8\xea\xe0 " + std::to_string(i)));  // ООО Ромашка N
       e.Code = 2000;
       e.Rate = Money::FromRoubles(30);
       e.Amount = Money::FromUnits(1234567 + i * 10000LL);

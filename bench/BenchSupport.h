@@ -38,18 +38,18 @@ private:
 // with kopecks; every third one at 30 %, the others at the special rate.
 inline void AddTypedIncomes(TDeclClass& d, int incomes, std::int64_t specialRate) {
   for (int i = 0; i < incomes; ++i) {
-    auto e = std::make_unique<TPercent>();
-    e->Code = 1010 + i % 50;
-    e->SourceName = "Source of income number " + std::to_string(i);
-    e->Amount = Money::FromUnits(1234567 + i * 10000LL);
-    e->TaxWithheld = Money::FromUnits(370370 + i);
-    e->TaxableAmount = e->Amount;
+    TPercent e;
+    e.Code = 1010 + i % 50;
+    const std::string name = "Source of income number " + std::to_string(i);
+    e.Amount = Money::FromUnits(1234567 + i * 10000LL);
+    e.TaxWithheld = Money::FromUnits(370370 + i);
+    e.TaxableAmount = e.Amount;
     if (i % 3 == 0) {
-      e->Rate = Money::FromRoubles(30);
-      d.Incomes30.push_back(std::move(e));
+      e.Rate = Money::FromRoubles(30);
+      d.Incomes30.Add(e, name);
     } else {
-      e->Rate = Money::FromRoubles(specialRate);
-      d.IncomesSpecial.push_back(std::move(e));
+      e.Rate = Money::FromRoubles(specialRate);
+      d.IncomesSpecial.Add(e, name);
     }
   }
 }

@@ -98,7 +98,7 @@ void BM_LoadFromFile(benchmark::State& state) {
   for (auto _ : state) {
     auto d = std::make_unique<TDeclClass>();
     d->LoadFromFile(path);
-    benchmark::DoNotOptimize(d->IncomesSpecial.data());
+    benchmark::DoNotOptimize(&d->IncomesSpecial);
     // Freeing the declaration is not part of loading it.
     state.PauseTiming();
     d.reset();

@@ -30,8 +30,7 @@ namespace {
 std::unique_ptr<TDeclClass> Declaration(int incomes) {
   auto d = std::make_unique<TDeclClass>();
   for (int i = 0; i < incomes; ++i) {
-    TPercent& e = d->Income30(d->AddIncome30());
-    e.SourceName = "\xce\xce\xce \xd0\xee\xec\xe0\xf8\xea\xe0 " + std::to_string(i);  // ООО Ромашка N
+    TPercent& e = d->Income30(d->AddIncome30("\xce\xce\xce \xd0\xee\xec\xe0\xf8\xea\xe0 " + std::to_string(i)));  // ООО Ромашка N
     e.Code = 2000;
     e.Rate = Money::FromRoubles(30);
     e.Amount = Money::FromUnits(1234567 + i * 10000LL);
@@ -91,8 +90,8 @@ BENCHMARK(BM_SelectAndScroll)->Arg(10)->Arg(65535)->Unit(benchmark::kMillisecond
 std::unique_ptr<TDeclClass> StripDeclaration(int incomes, bool special) {
   auto decl = std::make_unique<TDeclClass>();
   for (int i = 0; i < incomes; ++i) {
-    TPercent& e = special ? decl->IncomeSpecial(decl->AddIncomeSpecial()) : decl->Income30(decl->AddIncome30());
-    e.SourceName = "Siemens AG " + std::to_string(i);
+    const std::string name = "Zeller Werke AG " + std::to_string(i);
+    TPercent& e = special ? decl->IncomeSpecial(decl->AddIncomeSpecial(name)) : decl->Income30(decl->AddIncome30(name));
     e.Code = 1010;
     e.Rate = Money::FromRoubles(special ? 10 : 30);
     e.Amount = Money::FromUnits(1234567 + i * 10000LL);

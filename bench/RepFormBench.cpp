@@ -25,14 +25,14 @@ std::unique_ptr<TDeclClass> Declaration(int incomes) {
   auto d = std::make_unique<TDeclClass>();
   d->Person.Info = {"Ivanov", "Petr", "", "123456789047", "15.03.1970"};
   for (int i = 0; i < incomes; ++i) {
-    auto e = std::make_unique<TPercent>();
-    e->Code = 2000;
-    e->SourceName = "Source " + std::to_string(i);
-    e->Amount = Money::FromUnits(1234567 + i);
-    e->TaxableAmount = e->Amount;
-    e->TaxWithheld = Money::FromUnits(370370);
-    e->Rate = Money::FromUnits(30 * Money::kScale);
-    d->Incomes30.push_back(std::move(e));
+    TPercent e;
+    e.Code = 2000;
+    const std::string name = "Source " + std::to_string(i);
+    e.Amount = Money::FromUnits(1234567 + i);
+    e.TaxableAmount = e.Amount;
+    e.TaxWithheld = Money::FromUnits(370370);
+    e.Rate = Money::FromUnits(30 * Money::kScale);
+    d->Incomes30.Add(e, name);
   }
   ComputeTotals(*d);
   return d;

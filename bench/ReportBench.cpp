@@ -44,18 +44,18 @@ void Fill(TDeclClass& d, int incomes) {
   d.AdvanceTax = Money::FromUnits(500 * Money::kScale);
   d.ExpectedIncome = Money::FromUnits(150000 * Money::kScale);
   for (int i = 0; i < incomes; ++i) {
-    auto e = std::make_unique<TPercent>();
-    e->Code = 1010 + i % 50;
-    e->SourceName = "Source of income number " + std::to_string(i);
-    e->Amount = Money::FromUnits(1234567 + i * 10000LL);
-    e->TaxWithheld = Money::FromUnits(370370 + i);
-    e->TaxableAmount = e->Amount;
+    TPercent e;
+    e.Code = 1010 + i % 50;
+    const std::string name = "Source of income number " + std::to_string(i);
+    e.Amount = Money::FromUnits(1234567 + i * 10000LL);
+    e.TaxWithheld = Money::FromUnits(370370 + i);
+    e.TaxableAmount = e.Amount;
     if (i % 5 < 2) {
-      e->Rate = Money::FromUnits(30 * Money::kScale);
-      d.Incomes30.push_back(std::move(e));
+      e.Rate = Money::FromUnits(30 * Money::kScale);
+      d.Incomes30.Add(e, name);
     } else {
-      e->Rate = Money::FromUnits(10 * Money::kScale);
-      d.IncomesSpecial.push_back(std::move(e));
+      e.Rate = Money::FromUnits(10 * Money::kScale);
+      d.IncomesSpecial.Add(e, name);
     }
   }
   ComputeTotals(d);

@@ -54,7 +54,7 @@ void BM_LoadFromFile(benchmark::State& state) {
   for (auto _ : state) {
     TDeclClass d;
     d.LoadFromFile(path);
-    benchmark::DoNotOptimize(d.Incomes30.data());
+    benchmark::DoNotOptimize(&d.Incomes30);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }

@@ -2,15 +2,6 @@
 
 #include "model/DeclClass.h"
 
-namespace {
-TIncomeList CopyList(const TIncomeList& list) {
-  TIncomeList copy;
-  copy.reserve(list.size());
-  for (const auto& entry : list) copy.push_back(std::make_unique<TPercent>(*entry));
-  return copy;
-}
-}  // namespace
-
 std::unique_ptr<TDeclClass> CopyDeclaration(const TDeclClass& d) {
   auto c = std::make_unique<TDeclClass>();
   c->AdvanceTax = d.AdvanceTax;
@@ -26,8 +17,8 @@ std::unique_ptr<TDeclClass> CopyDeclaration(const TDeclClass& d) {
   c->InspectionCode = d.InspectionCode;
   c->ExpenseDocSheets = d.ExpenseDocSheets;
   c->CheckPassed = d.CheckPassed;
-  c->Incomes30 = CopyList(d.Incomes30);
-  c->IncomesSpecial = CopyList(d.IncomesSpecial);
+  c->Incomes30 = d.Incomes30;
+  c->IncomesSpecial = d.IncomesSpecial;
   c->Person = d.Person;
   return c;
 }

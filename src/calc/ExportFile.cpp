@@ -81,7 +81,7 @@ const std::string kFileEnd = "===";
 const std::string kStars = "*********";
 
 // Trimmed, commas to blanks, upper case.
-void AppendText(std::string& out, const std::string& value) {
+void AppendText(std::string& out, std::string_view value) {
   // Each byte once through a table: upper case, and "," to a blank.
   static const std::array<char, 256> kTable = [] {
     std::array<char, 256> t{};
@@ -236,7 +236,7 @@ std::string ExportText(const TDeclClass& decl, const TDateTime& now) {
   // About a line and a block end of some 70 bytes for each income.
   std::size_t expected = 4096;
   for (const TIncomeList* list : {&decl.Incomes30, &decl.IncomesSpecial})
-    for (const auto& income : *list) expected += income->SourceName.size() + 80;
+    expected += list->SourceNameBytes() + 80 * list->size();
   TExportText out(expected);
   auto add = [&](const std::string& line) { out.Add(line); };
 
@@ -296,10 +296,11 @@ std::string ExportText(const TDeclClass& decl, const TDateTime& now) {
   add(kBlockEnd);
 
   // Each income line is made in place: there may be tens of thousands.
-  auto incomeLine = [&](const std::string& key, const TPercent& income, bool withRate) {
+  auto incomeLine = [&](const std::string& key, const TIncomeList& list, std::size_t i, bool withRate) {
+    const TPercent& income = list[i];
     std::string& line = out.Line();
     line += key;
-    AppendText(line, income.SourceName);
+    AppendText(line, list.SourceName(i));
     line += ',';
     AppendNumber(line, income.Code);
     line += ',';
@@ -313,13 +314,13 @@ std::string ExportText(const TDeclClass& decl, const TDateTime& now) {
     out.Add();
     out.Add(kBlockEnd);
   };
-  for (const auto& income : decl.Incomes30) incomeLine(k.Income30, *income, false);
+  for (std::size_t i = 0; i < decl.Incomes30.size(); ++i) incomeLine(k.Income30, decl.Incomes30, i, false);
   if (!decl.Incomes30.empty()) {
     const TIncome30Totals totals = Income30Totals(decl);
     add(k.Total30 + Sum2(totals.AmountSum) + "," + Plain(totals.TaxWithheldSum));
     add(kBlockEnd);
   }
-  for (const auto& income : decl.IncomesSpecial) incomeLine(k.IncomeSpecial, *income, true);
+  for (std::size_t i = 0; i < decl.IncomesSpecial.size(); ++i) incomeLine(k.IncomeSpecial, decl.IncomesSpecial, i, true);
   if (Plain(decl.AdvanceTax) != "0") add(k.Advance + Plain(decl.AdvanceTax));
   add(k.TaxDue + Plain(decl.TaxTotal));
   add(k.TaxPaid + Plain(decl.TaxPaidTotal));

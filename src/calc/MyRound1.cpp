@@ -228,9 +228,9 @@ struct Sums30 {
 Sums30 SumIncomes30(const TDeclClass& decl) {
   Sums30 s;
   for (const auto& e : decl.Incomes30) {
-    s.taxable += e->TaxableAmount.Units();
-    s.withheld += e->TaxWithheld.Units();
-    s.amount += e->Amount.Units();
+    s.taxable += e.TaxableAmount.Units();
+    s.withheld += e.TaxWithheld.Units();
+    s.amount += e.Amount.Units();
   }
   return s;
 }
@@ -285,11 +285,11 @@ TIncomeSums SumIncomes(const TDeclClass& decl) {
   for (const auto& e : decl.IncomesSpecial) {
     // Each income's tax is added and rounded to the unit in turn, so halves of
     // several incomes add up before the rounding to roubles.
-    IntResult next = AddTaxAtRateUnits(tax.value, e->TaxableAmount.Units(), rate.Of(e->Rate.Units()));
+    IntResult next = AddTaxAtRateUnits(tax.value, e.TaxableAmount.Units(), rate.Of(e.Rate.Units()));
     saturated |= next.saturated;
     tax.value = next.value;
-    withheld += e->TaxWithheld.Units();
-    amount += e->Amount.Units();
+    withheld += e.TaxWithheld.Units();
+    amount += e.Amount.Units();
   }
   sums.Tax = tax.value;
   sums.Saturated = saturated;

@@ -25,7 +25,6 @@
 #include "calc/ExportFile.h"
 #include "calc/MyRound1.h"
 #include "cli/DeclJson.h"
-#include "cli/LargeHeap.h"
 #include "model/Date.h"
 #include "model/DeclClass.h"
 #include "model/Money.h"
@@ -147,8 +146,6 @@ int UsageError(const QString& message, const QString& usage) {
 // Loads the declaration and reports a failure as the main window's Open does.
 bool Load(const QString& path, TDeclClass& decl) {
   const std::string name = text1251::FileName(path);
-  if (struct stat st; ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    PrepareHeapFor(static_cast<std::uint64_t>(st.st_size));
   const TLoadResult result = LoadDeclaration(decl, name);
   if (result.Ok()) return true;
   if (result.Failure == TLoadFailure::NotFound)

@@ -71,7 +71,7 @@ const Money kRate30 = Money::FromUnits(30 * Money::kScale);
 
 // ---- declaration to JSON -------------------------------------------------
 
-QString Text(const std::string& cp1251) { return QString::fromStdString(codepage::Cp1251ToUtf8(cp1251)); }
+QString Text(std::string_view cp1251) { return QString::fromStdString(codepage::Cp1251ToUtf8(cp1251)); }
 QString Amount(Money m) { return QString::fromStdString(m.ToString()); }
 
 template <class Record, std::size_t N>
@@ -83,14 +83,15 @@ QJsonObject RecordToJson(const Record& record, const TextKey<Record> (&keys)[N])
 
 QJsonArray IncomesToJson(const TIncomeList& list) {
   QJsonArray a;
-  for (const auto& p : list) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const TPercent& p = list[i];
     QJsonObject o;
-    o.insert("Code", static_cast<qint64>(p->Code));
-    o.insert("SourceName", Text(p->SourceName));
-    o.insert("Amount", Amount(p->Amount));
-    o.insert("TaxWithheld", Amount(p->TaxWithheld));
-    o.insert("Rate", Amount(p->Rate));
-    o.insert("TaxableAmount", Amount(p->TaxableAmount));
+    o.insert("Code", static_cast<qint64>(p.Code));
+    o.insert("SourceName", Text(list.SourceName(i)));
+    o.insert("Amount", Amount(p.Amount));
+    o.insert("TaxWithheld", Amount(p.TaxWithheld));
+    o.insert("Rate", Amount(p.Rate));
+    o.insert("TaxableAmount", Amount(p.TaxableAmount));
     a.append(o);
   }
   return a;
@@ -203,22 +204,23 @@ void IncomesFromJson(const QJsonValue& v, const QString& path, bool is30, TIncom
     const QString at = QStringLiteral("%1[%2]").arg(path).arg(i);
     const QJsonObject o = ObjectAt(a[i], at);
     OnlyKeys(o, at, kIncomeKeys);
-    auto entry = std::make_unique<TPercent>();
-    if (is30) entry->Rate = kRate30;
+    TPercent entry;
+    if (is30) entry.Rate = kRate30;
     if (o.contains("Code"))
-      entry->Code = static_cast<std::int32_t>(IntegerAt(o["Code"], Join(at, "Code"),
+      entry.Code = static_cast<std::int32_t>(IntegerAt(o["Code"], Join(at, "Code"),
                                                         std::numeric_limits<std::int32_t>::min(),
                                                         std::numeric_limits<std::int32_t>::max()));
-    if (o.contains("SourceName")) entry->SourceName = TextAt(o["SourceName"], Join(at, "SourceName"));
-    if (o.contains("Amount")) entry->Amount = AmountAt(o["Amount"], Join(at, "Amount"));
-    if (o.contains("TaxWithheld")) entry->TaxWithheld = AmountAt(o["TaxWithheld"], Join(at, "TaxWithheld"));
+    std::string sourceName;
+    if (o.contains("SourceName")) sourceName = TextAt(o["SourceName"], Join(at, "SourceName"));
+    if (o.contains("Amount")) entry.Amount = AmountAt(o["Amount"], Join(at, "Amount"));
+    if (o.contains("TaxWithheld")) entry.TaxWithheld = AmountAt(o["TaxWithheld"], Join(at, "TaxWithheld"));
     if (o.contains("Rate")) {
-      entry->Rate = AmountAt(o["Rate"], Join(at, "Rate"));
-      if (is30 && entry->Rate != kRate30)
+      entry.Rate = AmountAt(o["Rate"], Join(at, "Rate"));
+      if (is30 && entry.Rate != kRate30)
         Fail(Join(at, "Rate"), QStringLiteral("в списке доходов по ставке 30 % ставка должна быть \"30\""));
     }
-    if (o.contains("TaxableAmount")) entry->TaxableAmount = AmountAt(o["TaxableAmount"], Join(at, "TaxableAmount"));
-    list.push_back(std::move(entry));
+    if (o.contains("TaxableAmount")) entry.TaxableAmount = AmountAt(o["TaxableAmount"], Join(at, "TaxableAmount"));
+    list.Add(entry, sourceName);
   }
 }
 
@@ -475,12 +477,12 @@ public:
     Room(kNext);
     Next();
   }
-  void Text(const std::string& cp1251) {
+  void Text(std::string_view cp1251) {
     Room(1);
     *at_++ = '"';
     // A piece at a time: each byte becomes at most six ("\u00XX").
     for (std::size_t from = 0; from < cp1251.size(); from += kPiece) {
-      const std::string_view piece = std::string_view(cp1251).substr(from, kPiece);
+      const std::string_view piece = cp1251.substr(from, kPiece);
       Room(6 * piece.size());
       at_ = Escaped(piece, at_);
     }
@@ -582,21 +584,22 @@ void WriteRecord(TJsonWriter& w, const Record& record, const TextKey<Record> (&k
 
 void WriteIncomes(TJsonWriter& w, const TIncomeList& list) {
   w.Open('[');
-  for (const auto& p : list) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const TPercent& p = list[i];
     w.Element();
     w.Open('{');
     w.Key("Amount");
-    w.Amount(p->Amount);
+    w.Amount(p.Amount);
     w.Key("Code");
-    w.Number(p->Code);
+    w.Number(p.Code);
     w.Key("Rate");
-    w.Amount(p->Rate);
+    w.Amount(p.Rate);
     w.Key("SourceName");
-    w.Text(p->SourceName);
+    w.Text(list.SourceName(i));
     w.Key("TaxWithheld");
-    w.Amount(p->TaxWithheld);
+    w.Amount(p.TaxWithheld);
     w.Key("TaxableAmount");
-    w.Amount(p->TaxableAmount);
+    w.Amount(p.TaxableAmount);
     w.Close('}');
   }
   w.Close(']');

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/IncomeList.h"
 #include "model/Money.h"
 
 class mTFileLoader;
@@ -61,28 +62,6 @@ public:
   void LoadFromStorage(mTDocumentStorage& storage);
 };
 
-// One income from one source. A declaration may hold 65 535 of them, made
-// and freed together: they come from a pool of their own (DeclClass.cpp).
-class TPercent {
-public:
-  static void* operator new(std::size_t size);
-  static void operator delete(void* p, std::size_t size) noexcept;
-
-  std::int32_t Code = 0;
-  Money TaxWithheld;
-  Money Amount;
-  std::string SourceName;
-  Money Rate;  // percent; 30 for every entry of the 30 % list
-  Money TaxableAmount;
-
-  // Bytes of the stream of entry number k.
-  std::uint64_t StoredSize(std::uint32_t k) const;
-  void SaveToStorage(mTDocumentStorage& storage, std::uint16_t k) const;
-  void LoadFromStorage(mTDocumentStorage& storage, std::uint16_t k);
-};
-
-using TIncomeList = std::vector<std::unique_ptr<TPercent>>;
-
 // The declaration being edited. Fields are read and written directly; the
 // class validates nothing (the editors and the check do).
 class TDeclClass {
@@ -110,8 +89,8 @@ public:
 
   // Both lists: Add returns the new entry's index; an index outside the list
   // throws std::out_of_range.
-  int AddIncome30();
-  int AddIncomeSpecial();
+  int AddIncome30(std::string_view sourceName = {});
+  int AddIncomeSpecial(std::string_view sourceName = {});
   int Income30Count() const { return static_cast<int>(Incomes30.size()); }
   int IncomeSpecialCount() const { return static_cast<int>(IncomesSpecial.size()); }
   TPercent& Income30(int index);
@@ -120,9 +99,9 @@ public:
   const TPercent& IncomeSpecial(int index) const;
   void DeleteIncome30(int index);
   void DeleteIncomeSpecial(int index);
-  // Replaces the entry at index by the given one; an empty pointer deletes it.
-  void PutIncome30(int index, std::unique_ptr<TPercent> entry);
-  void PutIncomeSpecial(int index, std::unique_ptr<TPercent> entry);
+  // Replaces the entry at index by the given one.
+  void PutIncome30(int index, const TPercent& entry, std::string_view sourceName);
+  void PutIncomeSpecial(int index, const TPercent& entry, std::string_view sourceName);
 
   // TaxToPay and TaxToRefund from TaxTotal and TaxPaidTotal.
   void SettleBalance();

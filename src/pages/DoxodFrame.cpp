@@ -67,7 +67,9 @@ QHBoxLayout* ListRow(QListWidget* list, std::initializer_list<TFlashButton*> but
   return row;
 }
 
-QString Line(const TPercent& entry) { return text1251::From1251(entry.SourceName); }
+QString Line(std::string_view sourceName) { return text1251::From1251(sourceName); }
+
+TIncomeList& ListOf(TDeclClass& decl, bool special) { return special ? decl.IncomesSpecial : decl.Incomes30; }
 
 }  // namespace
 
@@ -317,7 +319,8 @@ void TFrDoxod::FillList(const TPanel& panel) {
   const int n = EntryCount(panel);
   QStringList lines;
   lines.reserve(n);
-  for (int i = 0; i < n; ++i) lines << Line(Entry(panel, i));
+  const TIncomeList& list = ListOf(Decl(), panel.Special);
+  for (int i = 0; i < n; ++i) lines << Line(list.SourceName(static_cast<std::size_t>(i)));
   panel.List->clear();
   panel.List->addItems(lines);
 }
@@ -352,13 +355,14 @@ void TFrDoxod::Add(const TPanel& panel) {
   const int i = panel.Special ? Decl().AddIncomeSpecial() : Decl().AddIncome30();
   TPercent& entry = Entry(panel, i);
   if (!panel.Special) entry.Rate = Money::FromRoubles(30);
-  entry.SourceName = dialog->EdSourse->Text1251();
+  TIncomeList& list = ListOf(Decl(), panel.Special);
+  list.SetSourceName(static_cast<std::size_t>(i), dialog->EdSourse->Text1251());
   if (!dialog->EdIncome->text().isEmpty()) entry.Amount = AmountOf(dialog->EdIncome->text());
   if (!dialog->EdTaxDisc->text().isEmpty()) entry.TaxWithheld = AmountOf(dialog->EdTaxDisc->text());
   entry.Code = code.trimmed().toInt();
   if (special && !special->EdTaxRate->text().isEmpty()) entry.Rate = Money::FromRoubles(special->EdTaxRate->text().toInt());
   if (!dialog->edObl->text().isEmpty()) entry.TaxableAmount = AmountOf(dialog->edObl->text());
-  panel.List->addItem(Line(entry));
+  panel.List->addItem(Line(list.SourceName(static_cast<std::size_t>(i))));
   panel.List->setCurrentRow(panel.List->count() - 1);
   ShowSelected(panel);
   emit DeclChanged();
@@ -387,7 +391,7 @@ void TFrDoxod::Delete(const TPanel& panel) {
 void TFrDoxod::Change(const TPanel& panel) {
   const int i = panel.List->currentRow();
   if (panel.List->count() == 0 || i < 0) return;
-  TPercent& entry = Entry(panel, i);
+  const TPercent& shown = Entry(panel, i);
 
   std::unique_ptr<TIncome_30> dialog;
   TIncome_MS* special = nullptr;
@@ -400,17 +404,21 @@ void TFrDoxod::Change(const TPanel& panel) {
   TKeptCode code;
   TKeptAmount income, tax, taxable, rate;
   TKeptText name;
-  code.Show(dialog->EdCodInc, entry.Code);
-  income.Show(dialog->EdIncome, entry.Amount);
-  tax.Show(dialog->EdTaxDisc, entry.TaxWithheld);
-  taxable.Show(dialog->edObl, entry.TaxableAmount);
-  if (special) rate.Show(special->EdTaxRate, entry.Rate);
-  name.Show(dialog->EdSourse, entry.SourceName);
+  code.Show(dialog->EdCodInc, shown.Code);
+  income.Show(dialog->EdIncome, shown.Amount);
+  tax.Show(dialog->EdTaxDisc, shown.TaxWithheld);
+  taxable.Show(dialog->edObl, shown.TaxableAmount);
+  if (special) rate.Show(special->EdTaxRate, shown.Rate);
+  name.Show(dialog->EdSourse, std::string(ListOf(Decl(), panel.Special).SourceName(static_cast<std::size_t>(i))));
 
   if (dialogs::RunModal(*dialog) != QDialog::Accepted) return;
   if (dialog->EdSourse->text().trimmed().isEmpty()) return;
-  entry.SourceName = name.Value();
-  panel.List->item(i)->setText(Line(entry));
+  // Taken again: the entries lie side by side and may have moved meanwhile.
+  if (i >= EntryCount(panel)) return;
+  TPercent& entry = Entry(panel, i);
+  TIncomeList& list = ListOf(Decl(), panel.Special);
+  list.SetSourceName(static_cast<std::size_t>(i), name.Value());
+  panel.List->item(i)->setText(Line(list.SourceName(static_cast<std::size_t>(i))));
   entry.Amount = income.Value();
   entry.TaxWithheld = tax.Value();
   entry.TaxableAmount = taxable.Value();

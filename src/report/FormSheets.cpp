@@ -195,13 +195,17 @@ void MakeFirstList(TMyQR& sheet, const TDeclClass& decl, const TDate& today) {
 namespace {
 
 const TPercent* EntryAt(const TIncomeList& list, std::int64_t index) {
-  return index >= 0 && static_cast<std::uint64_t>(index) < list.size() ? list[static_cast<std::size_t>(index)].get()
+  return index >= 0 && static_cast<std::uint64_t>(index) < list.size() ? &list[static_cast<std::size_t>(index)]
                                                                         : nullptr;
 }
 
+std::string_view NameAt(const TIncomeList& list, std::int64_t index) {
+  return index >= 0 && static_cast<std::uint64_t>(index) < list.size() ? list.SourceName(static_cast<std::size_t>(index))
+                                                                        : std::string_view();
+}
+
 // A source name over its two fields: what the first does not hold goes on the second.
-void SourceName(TBand& b, int x, double y, int width, double y2, const TPercent* e) {
-  const std::string_view name = e ? std::string_view(e->SourceName) : std::string_view();
+void SourceName(TBand& b, int x, double y, int width, double y2, std::string_view name) {
   const std::int32_t placed = Field(b, x, y, width, name);
   Field(b, 12, y2, 189, From(name, placed));
 }
@@ -211,14 +215,14 @@ Money AmountOf(const TPercent* e) { return e ? e->Amount : Money(); }
 Money TaxableOf(const TPercent* e) { return e ? e->TaxableAmount : Money(); }
 std::int64_t WithheldOf(const TPercent* e) { return e ? RoundRub(e->TaxWithheld) : 0; }
 
-void Row30(TBand& b, double d, const TPercent* e) {
+void Row30(TBand& b, double d, const TPercent* e, std::string_view name) {
   kvLabel(12, 44.7 + d,
           "Наименование вида деятельности, в результате которой получен доход, или организации - источника "
           "выплаты дохода.",
           7, b, false);
   kvLabel(12, 47.9 + d, "Если источник выплаты дохода - физическое лицо,", "то указывается его фамилия, имя, отчество", 7,
           b, false);
-  SourceName(b, 70, 53.9 + d, 131, 59.4 + d, e);
+  SourceName(b, 70, 53.9 + d, 131, 59.4 + d, name);
   kvLabel(12, 61.4 + d, "Код", "дохода", 7, b, false);
   kvLabel(35, 61.4 + d, "Сумма", "дохода", 7, b, false);
   kvLabel(90, 61.4 + d, "Облагаемая", "сумма дохода", 7, b, false);
@@ -230,10 +234,10 @@ void Row30(TBand& b, double d, const TPercent* e) {
   AddHorLine(b, 12, 68.1 + d, 189);
 }
 
-void SpecialBlock(TBand& b, int block, double e, const TPercent* entry) {
+void SpecialBlock(TBand& b, int block, double e, const TPercent* entry, std::string_view name) {
   const QString n = QStringLiteral("2.%1.").arg(block);
   kvLabel(12, e, n + " Наименование источника выплаты доходов", 8, b, false);
-  SourceName(b, 80, e + 3.2, 121, e + 8.7, entry);
+  SourceName(b, 80, e + 3.2, 121, e + 8.7, name);
   kvLabel(12, e + 10.7, n + "1. Код дохода", 8, b, false);
   kvLabel(37, e + 10.7, n + "2. Сумма дохода", 8, b, false);
   kvLabel(82, e + 10.7, n + "3. Облагаемая сумма дохода", 8, b, false);
@@ -286,8 +290,8 @@ void MakeSecondList(TMyQR& sheet, const TDeclClass& decl, int s, const TFormFigu
 
   // Item 1: two incomes at 30 %, and the totals on the sheet of the last one.
   kvLabel(12, 41.5, "1. Доходы, подлежащие налогообложению по ставке 30%", 8, b, true);
-  Row30(b, 0, EntryAt(decl.Incomes30, 2 * sheetNo - 2));
-  Row30(b, 23.7, EntryAt(decl.Incomes30, 2 * sheetNo - 1));
+  for (int k = 0; k < 2; ++k)
+    Row30(b, 23.7 * k, EntryAt(decl.Incomes30, 2 * sheetNo - 2 + k), NameAt(decl.Incomes30, 2 * sheetNo - 2 + k));
   kvLabel(49, 92.1, "1.1. Общая", "сумма дохода", 7, b, false);
   kvLabel(137, 92.1, "1.2. Сумма", "удержанного налога", 7, b, false);
   kvLabel(12, 92.6, "Итого по пункту 1:", 9, b, true);
@@ -301,7 +305,9 @@ void MakeSecondList(TMyQR& sheet, const TDeclClass& decl, int s, const TFormFigu
           "налоговые ставки",
           8, b, true);
   const double blockTops[] = {104.6, 127.3, 150.0};
-  for (int k = 0; k < 3; ++k) SpecialBlock(b, k + 1, blockTops[k], EntryAt(decl.IncomesSpecial, 3 * sheetNo - 3 + k));
+  for (int k = 0; k < 3; ++k)
+    SpecialBlock(b, k + 1, blockTops[k], EntryAt(decl.IncomesSpecial, 3 * sheetNo - 3 + k),
+                 NameAt(decl.IncomesSpecial, 3 * sheetNo - 3 + k));
 
   // Items 3 to 5 and the foot; their figures only on the last sheet.
   kvLabel(12, 172.2, "3. Сумма налога, уплаченная налогоплательщиком", 9, b, true);

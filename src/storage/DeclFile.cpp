@@ -103,8 +103,8 @@ std::size_t EntryCount(const TDeclClass& d) { return d.Incomes30.size() + d.Inco
 template <class Visit>
 void ForEachEntry(const TDeclClass& d, Visit visit) {
   std::uint32_t k = 0;
-  for (const auto& e : d.Incomes30) visit(*e, k++);
-  for (const auto& e : d.IncomesSpecial) visit(*e, k++);
+  for (const TIncomeList* list : {&d.Incomes30, &d.IncomesSpecial})
+    for (std::size_t i = 0; i < list->size(); ++i) visit((*list)[i], list->SourceName(i), k++);
 }
 
 [[noreturn]] void TooLong(const std::string& what, std::size_t length) {
@@ -116,7 +116,7 @@ void ForEachEntry(const TDeclClass& d, Visit visit) {
 // A text that is exactly the name of one of the file's streams would be taken
 // for that stream when the file is read back (names are found by value), and
 // the declaration could not be opened again.
-bool IsStreamName(const std::string& text) {
+bool IsStreamName(std::string_view text) {
   if (text.empty() || text.front() != '@') return false;
   static const char* const kNames[] = {"@PersonNaim", "@PersonDocument", "@PersonAddress", "@HomePhone",
                                        "@WorkPhone",  "@DeclInquiry",    "@Avans"};
@@ -130,10 +130,10 @@ bool IsStreamName(const std::string& text) {
 // Every text must fit a value and must not pose as a stream name; what()
 // names the text, and is called only when it is refused.
 template <class What>
-void CheckText(const std::string& text, What what) {
+void CheckText(std::string_view text, What what) {
   if (text.size() > mTDocumentStorage::kMaxValueLength) TooLong(what(), text.size());
   if (IsStreamName(text))
-    throw mEWriteStorage("Текст " + what() + " «" + text +
+    throw mEWriteStorage("Текст " + what() + " «" + std::string(text) +
                              "» совпадает с именем раздела файла декларации, и сохраненный файл нельзя было бы "
                              "открыть. Измените его.",
                          402);
@@ -152,10 +152,10 @@ constexpr std::uint64_t kMostPerEntry =
     7 * storage_value::kLengthWidth + sizeof(IncomeStreamName::text) + 10 + 4 * Money::kMaxTextSize;
 
 // An entry's source name, k counted over both lists as the file does.
-void CheckSourceName(const TDeclClass& d, const TPercent& e, std::uint32_t k) {
+void CheckSourceName(const TDeclClass& d, std::string_view name, std::uint32_t k) {
   const bool at30 = k < d.Incomes30.size();
   const std::size_t i = at30 ? k : k - d.Incomes30.size();
-  CheckText(e.SourceName, [&] {
+  CheckText(name, [&] {
     return std::string("«Наименование источника выплаты» дохода № ") + std::to_string(i + 1) + " " +
            (at30 ? "из доходов по ставке 30 %" : "из доходов по специальным ставкам");
   });
@@ -182,9 +182,9 @@ std::uint64_t CheckStorable(const TDeclClass& d, TSourceNames sourceNames = TSou
   CheckText(d.InspectionCode, field("Код налогового органа"));
   CheckText(d.ExpenseDocSheets, field("Количество листов подтверждающих документов"));
   std::uint64_t size = FixedSize(d);
-  ForEachEntry(d, [&](const TPercent& e, std::uint32_t k) {
-    if (sourceNames == TSourceNames::Here) CheckSourceName(d, e, k);
-    size += kMostPerEntry + e.SourceName.size();
+  ForEachEntry(d, [&](const TPercent&, std::string_view name, std::uint32_t k) {
+    if (sourceNames == TSourceNames::Here) CheckSourceName(d, name, k);
+    size += kMostPerEntry + name.size();
   });
   return size;
 }
@@ -221,9 +221,9 @@ std::uint64_t WriteContainer(const TDeclClass& d, mTFileLoader& loader, TSourceN
   d.Person.SaveToStorage(storage);
   storage.BeginStream("@DeclInquiry");
   storage.WriteWord(static_cast<std::uint16_t>(EntryCount(d)));
-  ForEachEntry(d, [&](const TPercent& e, std::uint32_t k) {
-    if (sourceNames == TSourceNames::WhileComposing) CheckSourceName(d, e, k);
-    e.SaveToStorage(storage, static_cast<std::uint16_t>(k));
+  ForEachEntry(d, [&](const TPercent& e, std::string_view name, std::uint32_t k) {
+    if (sourceNames == TSourceNames::WhileComposing) CheckSourceName(d, name, k);
+    e.SaveToStorage(storage, static_cast<std::uint16_t>(k), name);
   });
   storage.BeginStream("@Avans");
   storage.WriteMoney(d.AdvanceTax);
@@ -306,15 +306,20 @@ bool LoadInFileOrder(const mTFileLoader& loader, TDeclClass& d) {
     std::uint16_t n = 0;
     if (!ok || !in.Stream("@DeclInquiry") || !in.Count(n)) return false;
     TIncomeList at30, special;
-    at30.reserve(n);
-    special.reserve(n);
+    // Room for either list to take all: pages never touched cost nothing,
+    // and the names are not copied again as their buffer grows.
+    const auto names = static_cast<std::size_t>(
+        std::min<std::uint64_t>(loader.FileSize(), std::uint64_t{n} * mTDocumentStorage::kMaxValueLength));
+    at30.reserve(n, names);
+    special.reserve(n, names);
     const Money thirty = Money::FromRoubles(30);
+    std::string name;
     for (std::uint32_t k = 0; k < n; ++k) {
-      auto e = std::make_unique<TPercent>();
-      if (!in.Stream(IncomeStreamName(k).view()) || !in.Integer(e->Code) || !in.Text(e->SourceName) ||
-          !in.Amount(e->Amount) || !in.Amount(e->TaxWithheld) || !in.Amount(e->Rate) || !in.Amount(e->TaxableAmount))
+      TPercent e;
+      if (!in.Stream(IncomeStreamName(k).view()) || !in.Integer(e.Code) || !in.Text(name) ||
+          !in.Amount(e.Amount) || !in.Amount(e.TaxWithheld) || !in.Amount(e.Rate) || !in.Amount(e.TaxableAmount))
         return false;
-      (e->Rate == thirty ? at30 : special).push_back(std::move(e));
+      (e.Rate == thirty ? at30 : special).Add(e, name);
     }
     Money advanceTax, expectedIncome;
     std::string inspectionCode, expenseDocSheets;
@@ -324,7 +329,7 @@ bool LoadInFileOrder(const mTFileLoader& loader, TDeclClass& d) {
       return false;
     // Room first, so that nothing below can fail half-way.
     for (auto [to, from] : {std::pair{&d.Incomes30, &at30}, {&d.IncomesSpecial, &special}})
-      if (!to->empty()) to->reserve(to->size() + from->size());
+      if (!to->empty()) to->reserve(to->size() + from->size(), from->SourceNameBytes());
     d.Person = std::move(person);
     d.AdvanceTax = advanceTax;
     d.ExpectedIncome = expectedIncome;
@@ -335,7 +340,7 @@ bool LoadInFileOrder(const mTFileLoader& loader, TDeclClass& d) {
     d.AddressKind = addressKind;
     for (auto [to, from] : {std::pair{&d.Incomes30, &at30}, {&d.IncomesSpecial, &special}}) {
       if (to->empty()) to->swap(*from);
-      else for (auto& e : *from) to->push_back(std::move(e));
+      else for (std::size_t i = 0; i < from->size(); ++i) to->Add((*from)[i], from->SourceName(i));
     }
   } catch (const std::bad_alloc&) {
     return false;  // the general way meets it too, and reports it as it does
@@ -389,13 +394,13 @@ void TPerson::LoadFromStorage(mTDocumentStorage& storage) {
 
 // ---- TPercent ----
 
-std::uint64_t TPercent::StoredSize(std::uint32_t k) const {
+std::uint64_t TPercent::StoredSize(std::uint32_t k, std::string_view SourceName) const {
   return ValueSize(IncomeStreamName(k).size) + ValueSize(DecimalDigits(static_cast<std::uint32_t>(Code))) +
          ValueSize(SourceName.size()) + ValueSize(Amount.TextSize()) + ValueSize(TaxWithheld.TextSize()) +
          ValueSize(Rate.TextSize()) + ValueSize(TaxableAmount.TextSize());
 }
 
-void TPercent::SaveToStorage(mTDocumentStorage& storage, std::uint16_t k) const {
+void TPercent::SaveToStorage(mTDocumentStorage& storage, std::uint16_t k, std::string_view SourceName) const {
   const IncomeStreamName name(k);
   // Where there is room for the longest such stream, it is written in one go;
   // otherwise value by value, with their checks.
@@ -427,7 +432,7 @@ void TPercent::SaveToStorage(mTDocumentStorage& storage, std::uint16_t k) const 
   }
 }
 
-void TPercent::LoadFromStorage(mTDocumentStorage& storage, std::uint16_t k) {
+void TPercent::LoadFromStorage(mTDocumentStorage& storage, std::uint16_t k, std::string& SourceName) {
   try {
     storage.OpenStream(IncomeStreamName(k).view());
     Code = storage.ReadInteger();
@@ -446,7 +451,7 @@ void TPercent::LoadFromStorage(mTDocumentStorage& storage, std::uint16_t k) {
 
 std::uint64_t TDeclClass::StoredSize() const {
   std::uint64_t size = FixedSize(*this);
-  ForEachEntry(*this, [&](const TPercent& e, std::uint32_t k) { size += e.StoredSize(k); });
+  ForEachEntry(*this, [&](const TPercent& e, std::string_view name, std::uint32_t k) { size += e.StoredSize(k, name); });
   return size;
 }
 
@@ -520,10 +525,11 @@ void TDeclClass::LoadFromFile(const std::string& name) {
     storage.OpenStream("@DeclInquiry");
     const std::uint16_t n = storage.ReadCount();
     const Money thirty = Money::FromRoubles(30);
+    std::string name;
     for (std::uint32_t k = 0; k < n; ++k) {
-      auto entry = std::make_unique<TPercent>();
-      entry->LoadFromStorage(storage, static_cast<std::uint16_t>(k));
-      (entry->Rate == thirty ? Incomes30 : IncomesSpecial).push_back(std::move(entry));
+      TPercent entry;
+      entry.LoadFromStorage(storage, static_cast<std::uint16_t>(k), name);
+      (entry.Rate == thirty ? Incomes30 : IncomesSpecial).Add(entry, name);
     }
   } else if (storage.StorageName() == kSharedPersonStorageName) {
     Person.LoadFromStorage(storage);

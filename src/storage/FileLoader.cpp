@@ -23,23 +23,6 @@ bool SizeFits(std::uint64_t size) {
          size <= std::numeric_limits<std::size_t>::max() / 2;
 }
 
-// Asks for the pages of fresh memory in one call: touching them one by one
-// costs a fault each, which dominates reading a large file. Memory already
-// in use, or a system without the call, is left as it is.
-void Prefault(std::uint8_t* memory, std::size_t size) {
-#ifdef MADV_POPULATE_WRITE
-  constexpr std::size_t kWorthIt = 1u << 20;
-  if (size < kWorthIt) return;
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = (reinterpret_cast<std::uintptr_t>(memory) + page - 1) & ~(page - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(memory) + size) & ~(page - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-  (void)memory;
-  (void)size;
-#endif
-}
-
 }  // namespace
 
 mTFileLoader::mTFileLoader(std::string FileName, std::uint64_t MapSize, bool ReadOnly)
@@ -157,7 +140,6 @@ void mTFileLoader::Load(std::uint64_t fileSize) {
   } catch (const std::bad_alloc&) {
     throw mEMemoryAllocate(storage_msg::kNoMapping, 27);
   }
-  Prefault(memory_.get(), size);
   std::size_t got = 0;
   while (got < size) {
     ssize_t n = ::pread(fd_, memory_.get() + got, size - got, static_cast<off_t>(got));

@@ -61,8 +61,7 @@ void FillExample(TDeclClass& d) {
   d.ExpectedIncome = Money::FromUnits(2500005000);
   const char* sources[] = {"ООО «Ромашка»", "ЗАО Северный ветер", "ИП Сидоров А. В.", "ОАО Мосэнерго"};
   for (int i = 0; i < 4; ++i) {
-    TPercent& e = d.Income30(d.AddIncome30());
-    e.SourceName = Cp(sources[i]);
+    TPercent& e = d.Income30(d.AddIncome30(Cp(sources[i])));
     e.Code = 2000 + 10 * i;
     e.Amount = Money::FromUnits(1000050000 + i * 12345678LL);
     e.TaxableAmount = e.Amount;
@@ -70,8 +69,7 @@ void FillExample(TDeclClass& d) {
     e.Rate = Money::FromRoubles(30);
   }
   for (int i = 0; i < 2; ++i) {
-    TPercent& e = d.IncomeSpecial(d.AddIncomeSpecial());
-    e.SourceName = Cp(i ? "Deutsche Bank AG" : "Siemens AG");
+    TPercent& e = d.IncomeSpecial(d.AddIncomeSpecial(Cp(i ? "Deutsche Bank AG" : "Siemens AG")));
     e.Code = 1010;
     e.Amount = Money::FromRoubles(250000);
     e.TaxableAmount = Money::FromRoubles(250000);

@@ -229,8 +229,7 @@ inline void TypeText(QWidget* widget, const QString& text) {
 // it (and say so): no page writes it back over.
 inline void AddIncome(TMainForm& w, const char* source) {
   TDeclClass& decl = *w.Decl;
-  TPercent& income = decl.Income30(decl.AddIncome30());
-  income.SourceName = Cp(source);
+  TPercent& income = decl.Income30(decl.AddIncome30(Cp(source)));
   income.Code = 2000;
   income.Rate = Money::Parse("30").value();
   emit w.Page->DeclChanged();
@@ -310,7 +309,8 @@ inline QStringList IncomesIn(const QString& path) {
   TDeclClass d;
   if (!LoadDeclaration(d, path.toStdString()).Ok()) return {QStringLiteral("<unreadable>")};
   QStringList out;
-  for (const auto& income : d.Incomes30) out << QString::fromStdString(codepage::Cp1251ToUtf8(income->SourceName));
+  for (std::size_t i = 0; i < d.Incomes30.size(); ++i)
+    out << QString::fromStdString(codepage::Cp1251ToUtf8(d.Incomes30.SourceName(i)));
   return out;
 }
 

@@ -44,9 +44,9 @@ TEST(DeclCopy, SavesToTheSameBytesAndIsIndependent) {
   EXPECT_EQ(copy->TaxToPay, decl.TaxToPay);
   EXPECT_EQ(copy->SheetCount, decl.SheetCount);
   EXPECT_TRUE(copy->CheckPassed);
-  copy->Income30(0).SourceName = "x";
+  copy->Incomes30.SetSourceName(0, "x");
   copy->Person.Info.Surname = "y";
-  EXPECT_NE(decl.Income30(0).SourceName, "x");
+  EXPECT_NE(decl.Incomes30.SourceName(0), "x");
   EXPECT_NE(decl.Person.Info.Surname, "y");
 }
 

@@ -122,7 +122,7 @@ TEST_F(ReportWindow, OnlyTheSheetShownIsLaidOutAndASheetIsLaidOutOnce) {
     const QStringList sheet2 = Captions(sheets.Sheet(1));
     // What the sheets were laid out from changes; a sheet shown again keeps its layout.
     (*f.FDeclRef)->Person.Info.Surname = Cp("Юнг");
-    (*f.FDeclRef)->Incomes30[0]->SourceName = Cp("Другой");
+    (*f.FDeclRef)->Incomes30.SetSourceName(0, Cp("Другой"));
     TFormSheets fresh(**f.FDeclRef, TDate{2004, 6, 15});
     ASSERT_NE(Captions(fresh.Build(0)), page1) << "the change shows in a new layout";
     ASSERT_NE(Captions(fresh.Build(1)), sheet2);
@@ -255,8 +255,7 @@ TEST_F(ReportWindow, TotalsOutOfRangeAreToldOnceAndStopPrintingButNotTheView) {
     SCOPED_TRACE(print ? "Print" : "View");
     TScript script;
     TMainForm& w = Example();
-    TPercent& income = w.Decl->Income30(w.Decl->AddIncome30());
-    income.SourceName = Cp("Огромный");
+    TPercent& income = w.Decl->Income30(w.Decl->AddIncome30(Cp("Огромный")));
     income.Code = 2000;
     income.Rate = *Money::Parse("30");
     income.Amount = *Money::Parse("9999999999999");

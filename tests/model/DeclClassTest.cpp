@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "model/DeclClass.h"
 
 namespace {
@@ -25,7 +29,7 @@ TEST(DeclClass, AddDeletePut) {
   EXPECT_EQ(d.AddIncome30(), 0);
   const TPercent& fresh = d.Income30(0);
   EXPECT_EQ(fresh.Code, 0);
-  EXPECT_TRUE(fresh.SourceName.empty());
+  EXPECT_TRUE(d.Incomes30.SourceName(0).empty());
   EXPECT_TRUE(fresh.Amount.IsZero() && fresh.Rate.IsZero() && fresh.TaxWithheld.IsZero() && fresh.TaxableAmount.IsZero());
   EXPECT_EQ(d.AddIncome30(), 1);
   EXPECT_EQ(d.AddIncome30(), 2);
@@ -34,13 +38,14 @@ TEST(DeclClass, AddDeletePut) {
   ASSERT_EQ(d.Income30Count(), 2);
   EXPECT_EQ(d.Income30(0).Code, 101);
 
-  auto replacement = std::make_unique<TPercent>();
-  replacement->Code = 7;
-  d.PutIncome30(1, std::move(replacement));
+  TPercent replacement;
+  replacement.Code = 7;
+  d.PutIncome30(1, replacement, "seven");
   EXPECT_EQ(d.Income30(1).Code, 7);
-  d.PutIncome30(0, nullptr);
+  d.DeleteIncome30(0);
   ASSERT_EQ(d.Income30Count(), 1);
   EXPECT_EQ(d.Income30(0).Code, 7);
+  EXPECT_EQ(d.Incomes30.SourceName(0), "seven");
 
   EXPECT_EQ(d.AddIncomeSpecial(), 0);
   d.DeleteIncomeSpecial(0);
@@ -77,3 +82,87 @@ TEST(DeclClass, SettleBalanceSaturatesInsteadOfWrapping) {
 }
 
 }  // namespace
+
+// The names of a list share one buffer: each entry keeps its own through
+// deletes in the middle, names that grow and shrink, names taken from the
+// list itself, and the buffer growing meanwhile.
+TEST(IncomeList, SourceNamesStayWithTheirEntries) {
+  TIncomeList list;
+  std::vector<std::pair<std::int32_t, std::string>> expected;
+  auto name = [](int i, int length) { return std::string(static_cast<std::size_t>(length), static_cast<char>('a' + i % 26)); };
+  for (int i = 0; i < 300; ++i) {
+    TPercent e;
+    e.Code = i;
+    list.Add(e, name(i, i % 40));
+    expected.emplace_back(i, name(i, i % 40));
+  }
+  for (int round = 0; round < 200; ++round) {
+    const std::size_t at = static_cast<std::size_t>(round * 37) % list.size();
+    list.Delete(at);
+    expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+    const std::size_t changed = static_cast<std::size_t>(round * 11) % list.size();
+    list.SetSourceName(changed, name(round, round % 60));
+    expected[changed].second = name(round, round % 60);
+    // From the list itself, into a longer and a shorter place.
+    const std::size_t from = static_cast<std::size_t>(round * 5) % list.size();
+    const std::size_t to = static_cast<std::size_t>(round * 3) % list.size();
+    list.SetSourceName(to, list.SourceName(from));
+    expected[to].second = expected[from].second;
+    if (round % 10 == 0) {
+      TPercent e;
+      e.Code = 1000 + round;
+      list.Add(e, list.SourceName(from));
+      expected.emplace_back(e.Code, expected[from].second);
+    }
+  }
+  const TIncomeList copy = list;
+  list.SetSourceName(0, "changed after the copy");
+  expected[0].second = "changed after the copy";
+  ASSERT_EQ(list.size(), expected.size());
+  ASSERT_EQ(copy.size(), expected.size());
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(list[i].Code, expected[i].first);
+    EXPECT_EQ(list.SourceName(i), expected[i].second);
+    EXPECT_EQ(copy[i].Code, expected[i].first);
+    if (i > 0) EXPECT_EQ(copy.SourceName(i), expected[i].second);
+    bytes += expected[i].second.size();
+  }
+  EXPECT_EQ(list.SourceNameBytes(), bytes);
+  EXPECT_THROW(list.SourceName(list.size()), std::out_of_range);
+  EXPECT_THROW(list.Delete(list.size()), std::out_of_range);
+  while (!list.empty()) list.Delete(list.size() / 2);
+  EXPECT_EQ(list.SourceNameBytes(), 0u);
+  list.Add({}, "again");
+  EXPECT_EQ(list.SourceName(0), "again");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVELIA_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVELIA_TEST_ASAN 1
+#endif
+#endif
+
+// A deleted name's bytes stay in the buffer; the sanitizer build still sees
+// them read.
+TEST(IncomeList, ANameReadAfterItsEntryWentIsCaughtByTheSanitizer) {
+#ifndef TAVELIA_TEST_ASAN
+  GTEST_SKIP() << "only AddressSanitizer sees it";
+#else
+  TIncomeList list;
+  list.Add({}, "the first source name");
+  list.Add({}, "the second");
+  const std::string_view stale = list.SourceName(0);
+  list.Delete(0);
+  EXPECT_EQ(list.SourceName(0), "the second");
+  EXPECT_DEATH(
+      {
+        volatile char c = stale[3];
+        (void)c;
+      },
+      "use-after-poison");
+#endif
+}

@@ -67,8 +67,7 @@ protected:
             p.EdSecondTaxDisc->text()};
   }
   TPercent& Add30(const char* name, int code) {
-    TPercent& e = FDecl->Income30(FDecl->AddIncome30());
-    e.SourceName = Cp(name);
+    TPercent& e = FDecl->Income30(FDecl->AddIncome30(Cp(name)));
     e.Code = code;
     e.Rate = Money::FromRoubles(30);
     e.Amount = Money::FromRoubles(100 * code);
@@ -120,8 +119,8 @@ TEST_F(IncomesPage, AddPutsTheTypedIncomeIntoItsList) {
     c.Special ? page->FBAddMSClick() : page->FBAdd30Click();
     const TIncomeList& list = c.Special ? decl.IncomesSpecial : decl.Incomes30;
     ASSERT_EQ(list.size(), 1u);
-    const TPercent& e = *list[0];
-    EXPECT_EQ(e.SourceName, text1251::To1251(c.Typed.Source).value());
+    const TPercent& e = list[0];
+    EXPECT_EQ(list.SourceName(0), text1251::To1251(c.Typed.Source).value());
     EXPECT_EQ(e.Code, c.Code);
     EXPECT_EQ(e.Amount, c.Amount);
     EXPECT_EQ(e.TaxWithheld, c.Tax);
@@ -230,7 +229,7 @@ TEST_F(IncomesPage, DeleteSelectsTheLineThatTakesItsPlace) {
     page->FBDel30Click();
     EXPECT_EQ(Lines(page->ListBox30), c.Left);
     ASSERT_EQ(decl.Income30Count(), c.Left.size());
-    for (int i = 0; i < decl.Income30Count(); ++i) EXPECT_EQ(decl.Income30(i).SourceName, c.Left[i].toStdString());
+    for (int i = 0; i < decl.Income30Count(); ++i) EXPECT_EQ(decl.Incomes30.SourceName(static_cast<std::size_t>(i)), c.Left[i].toStdString());
     EXPECT_EQ(page->ListBox30->currentRow(), c.SelectedAfter);
     EXPECT_EQ(page->EdCodInc->text(), c.CodeShown);
     FDecl = &FDeclObject;
@@ -260,7 +259,7 @@ TEST_F(IncomesPage, ChangeStoresWhatWasTyped) {
   }
   EXPECT_EQ(Lines(page->ListBox30), (QStringList{"a", "b"}));
   const TPercent& changed = FDecl->Income30(1);
-  EXPECT_EQ(changed.SourceName, "b");
+  EXPECT_EQ(FDecl->Incomes30.SourceName(1), "b");
   EXPECT_EQ(changed.Code, 2010);
   EXPECT_EQ(changed.Amount, Money());  // emptied
   EXPECT_EQ(changed.TaxableAmount, Money::FromUnits(2507500));
@@ -284,8 +283,7 @@ TEST_F(IncomesPage, ChangeStoresWhatWasTyped) {
 }
 
 TEST_F(IncomesPage, ChangeOfASpecialRateIncome) {
-  TPercent& e = FDecl->IncomeSpecial(FDecl->AddIncomeSpecial());
-  e.SourceName = "Siemens";
+  TPercent& e = FDecl->IncomeSpecial(FDecl->AddIncomeSpecial("Siemens"));
   e.Code = 1010;
   e.Rate = Money::FromRoubles(10);
   auto page = Page();

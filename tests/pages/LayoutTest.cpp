@@ -41,8 +41,7 @@ void Example(TDeclClass& d) {
   d.Person.Address.ForeignAddress = std::string(136, 'W');
   d.Person.Address.City = std::string(33, '\xc6');
   for (int i = 0; i < 3; ++i) {
-    TPercent& e = d.Income30(d.AddIncome30());
-    e.SourceName = std::string(60, 'W');
+    TPercent& e = d.Income30(d.AddIncome30(std::string(60, 'W')));
     e.Amount = Money::FromUnits(9999999999990000LL);
     e.TaxableAmount = e.Amount;
     e.TaxWithheld = e.Amount;
@@ -58,15 +57,13 @@ void Example(TDeclClass& d) {
 // Figures of seven digits, as many a person has: the summary at the foot of
 // the incomes page shows every one of them.
 void Typical(TDeclClass& d) {
-  TPercent& e = d.Income30(d.AddIncome30());
-  e.SourceName = Cp("ООО «Ромашка»");
+  TPercent& e = d.Income30(d.AddIncome30(Cp("ООО «Ромашка»")));
   e.Code = 2000;
   e.Rate = Money::FromRoubles(30);
   e.Amount = Money::FromUnits(12345678900LL);
   e.TaxableAmount = e.Amount;
   e.TaxWithheld = Money::FromRoubles(370370);
-  TPercent& s = d.IncomeSpecial(d.AddIncomeSpecial());
-  s.SourceName = Cp("Siemens AG");
+  TPercent& s = d.IncomeSpecial(d.AddIncomeSpecial(Cp("Zeller Werke AG")));
   s.Code = 1010;
   s.Rate = Money::FromRoubles(10);
   s.Amount = Money::FromRoubles(2500000);

@@ -32,13 +32,11 @@ protected:
     FOwn = std::make_unique<TDeclClass>();
     FDecl = FOwn.get();
     for (int i = 0; i < 3; ++i) {
-      TPercent& a = FDecl->Income30(FDecl->AddIncome30());
-      a.SourceName = Cp(i == 0 ? "Альфа" : i == 1 ? "Бета" : "Гамма");
+      TPercent& a = FDecl->Income30(FDecl->AddIncome30(Cp(i == 0 ? "Альфа" : i == 1 ? "Бета" : "Гамма")));
       a.Code = 2000 + i;
       a.Rate = Money::FromRoubles(30);
       a.Amount = Money::FromRoubles(1000 * (i + 1));
-      TPercent& s = FDecl->IncomeSpecial(FDecl->AddIncomeSpecial());
-      s.SourceName = Cp(i == 0 ? "Дельта" : i == 1 ? "Эпсилон" : "Дзета");
+      TPercent& s = FDecl->IncomeSpecial(FDecl->AddIncomeSpecial(Cp(i == 0 ? "Дельта" : i == 1 ? "Эпсилон" : "Дзета")));
       s.Code = 1010 + i;
       s.Rate = Money::FromRoubles(10 + i);
       s.Amount = Money::FromRoubles(500 * (i + 1));

@@ -32,8 +32,8 @@ Money M(const char* text) { return Money::FromText(text); }
 
 TPercent& Add(TDeclClass& d, bool special, const char* amount, const char* taxable, const char* withheld,
               const char* rate = "30") {
-  TPercent& e = special ? d.IncomeSpecial(d.AddIncomeSpecial()) : d.Income30(d.AddIncome30());
-  e.SourceName = Cp("Источник");
+  const std::string name = Cp("Источник");
+  TPercent& e = special ? d.IncomeSpecial(d.AddIncomeSpecial(name)) : d.Income30(d.AddIncome30(name));
   e.Code = special ? 1530 : 1010;
   e.Amount = M(amount);
   e.TaxableAmount = M(taxable);

@@ -129,14 +129,12 @@ class FileValues : public TPagesTest {};
 // a box edited after all follows its rules.
 TEST_F(FileValues, ShownAsStored) {
   FDecl->AdvanceTax = Money::FromUnits(10005000);  // 1000.50
-  TPercent& a = FDecl->Income30(FDecl->AddIncome30());
-  a.SourceName = Cp("Источник");
+  TPercent& a = FDecl->Income30(FDecl->AddIncome30(Cp("Источник")));
   a.Code = 2000;
   a.Rate = Money::FromRoubles(30);
   a.Amount = Money::FromUnits(1000001234);        // 100000.1234
   a.TaxWithheld = Money::FromUnits(450005000);    // 45000.5
-  TPercent& b = FDecl->IncomeSpecial(FDecl->AddIncomeSpecial());
-  b.SourceName = Cp("Особый");
+  TPercent& b = FDecl->IncomeSpecial(FDecl->AddIncomeSpecial(Cp("Особый")));
   b.Code = 1010;
   b.Rate = Money::FromUnits(125000);              // 12.5
   b.TaxWithheld = Money::FromUnits(450005000);

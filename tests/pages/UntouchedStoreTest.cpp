@@ -31,8 +31,7 @@ void Typical(TDeclClass& d) {
   d.Sex = 1;
   d.AdvanceTax = Money::FromRoubles(1500);
   d.ExpectedIncome = Money::FromUnits(2500005000);
-  TPercent& e = d.Income30(d.AddIncome30());
-  e.SourceName = Cp("ООО «Ромашка»");
+  TPercent& e = d.Income30(d.AddIncome30(Cp("ООО «Ромашка»")));
   e.Code = 2000;
   e.Rate = Money::FromRoubles(30);
   e.Amount = Money::FromUnits(10005000);
@@ -71,20 +70,17 @@ void Awkward(TDeclClass& d) {
   d.AdvanceTax = Money::FromUnits(1005000);         // kopecks in a whole-rouble box
   d.ExpectedIncome = Money::FromUnits(12345678901234567LL);  // 13 whole digits, four decimals
 
-  TPercent& a = d.Income30(d.AddIncome30());
-  a.SourceName = std::string(70, 'S');             // longer than the dialog's box
+  TPercent& a = d.Income30(d.AddIncome30(std::string(70, 'S')));  // longer than the dialog's box
   a.Code = 123456;
   a.Rate = Money::FromRoubles(30);
   a.Amount = Money::FromUnits(2501234);             // 250.1234
   a.TaxWithheld = Money::FromUnits(3005000);        // 300.50 in a whole-rouble box
   a.TaxableAmount = Money::FromRoubles(99999999999999);
-  TPercent& b = d.IncomeSpecial(d.AddIncomeSpecial());
-  b.SourceName = "  \x98 AG";
+  TPercent& b = d.IncomeSpecial(d.AddIncomeSpecial("  \x98 AG"));
   b.Code = -1;
   b.Rate = Money::FromUnits(125000);                // 12.5 in a whole-percent box
   b.Amount = Money::FromRoubles(-100);
-  TPercent& c = d.IncomeSpecial(d.AddIncomeSpecial());
-  c.SourceName = "   ";
+  TPercent& c = d.IncomeSpecial(d.AddIncomeSpecial("   "));
   c.Rate = Money::FromRoubles(150);
 }
 
@@ -227,7 +223,7 @@ TEST_F(UntouchedPage, ChangeDialogKeepsWhatWasNotEdited) {
   EXPECT_EQ(a.Amount, Money::FromRoubles(5));
   EXPECT_EQ(a.TaxWithheld, Money::FromUnits(3005000));
   EXPECT_EQ(a.Code, 123456);
-  EXPECT_EQ(a.SourceName, std::string(70, 'S'));
+  EXPECT_EQ(FDecl->Incomes30.SourceName(0), std::string(70, 'S'));
   EXPECT_EQ(a.TaxableAmount, Money::FromRoubles(99999999999999));
 }
 

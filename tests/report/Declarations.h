@@ -12,17 +12,24 @@ namespace testdecl {
 
 inline std::string W(const char* utf8) { return codepage::Utf8ToCp1251(utf8).value(); }
 
-inline std::unique_ptr<TPercent> Income(int code, const char* source, const char* amount, const char* withheld,
-                                        const char* rate = "30", const char* taxable = nullptr) {
-  auto e = std::make_unique<TPercent>();
-  e->Code = code;
-  e->SourceName = W(source);
-  e->Amount = Money::FromText(amount);
-  e->TaxableAmount = Money::FromText(taxable ? taxable : amount);
-  e->TaxWithheld = Money::FromText(withheld);
-  e->Rate = Money::FromText(rate);
+struct TNamedIncome {
+  TPercent Entry;
+  std::string SourceName;
+};
+
+inline TNamedIncome Income(int code, const char* source, const char* amount, const char* withheld,
+                           const char* rate = "30", const char* taxable = nullptr) {
+  TNamedIncome e;
+  e.Entry.Code = code;
+  e.SourceName = W(source);
+  e.Entry.Amount = Money::FromText(amount);
+  e.Entry.TaxableAmount = Money::FromText(taxable ? taxable : amount);
+  e.Entry.TaxWithheld = Money::FromText(withheld);
+  e.Entry.Rate = Money::FromText(rate);
   return e;
 }
+
+inline void Push(TIncomeList& list, const TNamedIncome& e) { list.Add(e.Entry, e.SourceName); }
 
 // Every field of the taxpayer filled in.
 inline void FillPerson(TDeclClass& d) {

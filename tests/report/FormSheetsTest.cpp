@@ -16,10 +16,11 @@
 namespace {
 
 using testdecl::Income;
+using testdecl::Push;
 
 TEST(FormSheets, SheetsAreMadeUpFrontAndLaidOutOnFirstUse) {
   TDeclClass d;
-  for (int i = 0; i < 60000; ++i) d.Incomes30.push_back(Income(1010, "А", "1", "0"));
+  for (int i = 0; i < 60000; ++i) Push(d.Incomes30, Income(1010, "А", "1", "0"));
   ComputeTotals(d);
   ASSERT_EQ(d.SheetCount, 30001);
   TFormSheets form(d, TDate{2004, 6, 15});
@@ -110,14 +111,14 @@ TEST(FormSheets, NothingLandsOffThePageWhateverTheFileHolds) {
   d.ExpectedIncome = Money::FromUnits(big);
   for (std::int64_t units : {big, small, std::int64_t{-1}}) {
     auto e = Income(INT_MIN, "", "0", "0", "-99.9999");
-    e->SourceName = wide;
-    e->Amount = e->TaxableAmount = e->TaxWithheld = Money::FromUnits(units);
-    e->Rate = Money::FromUnits(units);
-    d.IncomesSpecial.push_back(std::move(e));
+    e.SourceName = wide;
+    e.Entry.Amount = e.Entry.TaxableAmount = e.Entry.TaxWithheld = Money::FromUnits(units);
+    e.Entry.Rate = Money::FromUnits(units);
+    Push(d.IncomesSpecial, e);
     auto f = Income(INT_MAX, "", "0", "0");
-    f->SourceName = control;
-    f->Amount = f->TaxableAmount = f->TaxWithheld = Money::FromUnits(units);
-    d.Incomes30.push_back(std::move(f));
+    f.SourceName = control;
+    f.Entry.Amount = f.Entry.TaxableAmount = f.Entry.TaxWithheld = Money::FromUnits(units);
+    Push(d.Incomes30, f);
   }
   ComputeTotals(d);
   TFormSheets form(d, TDate{9999, 12, 31});

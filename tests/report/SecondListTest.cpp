@@ -13,6 +13,7 @@ namespace {
 
 using namespace sheetview;
 using testdecl::Income;
+using testdecl::Push;
 using testdecl::W;
 
 void Amount(std::vector<TRow>& r, double x, double y, double w) {
@@ -230,9 +231,9 @@ TEST_F(SecondListFigures, NoIncomesOneSheetWithItems3To5) {
 }
 
 TEST_F(SecondListFigures, ThreeIncomesAt30PercentTotalsOnTheSheetOfTheLast) {
-  decl_.Incomes30.push_back(Income(1010, "Первый", "100", "30"));
-  decl_.Incomes30.push_back(Income(1020, "Второй", "200.5", "60"));
-  decl_.Incomes30.push_back(Income(1030, "Третий", "1000", "300"));
+  Push(decl_.Incomes30, Income(1010, "Первый", "100", "30"));
+  Push(decl_.Incomes30, Income(1020, "Второй", "200.5", "60"));
+  Push(decl_.Incomes30, Income(1030, "Третий", "1000", "300"));
   decl_.AdvanceTax = Money::FromText("7");
   decl_.ExpenseDocSheets = "4";
   const auto sheets = Sheets();
@@ -260,9 +261,9 @@ TEST_F(SecondListFigures, ThreeIncomesAt30PercentTotalsOnTheSheetOfTheLast) {
 }
 
 TEST_F(SecondListFigures, OneIncomeAt30PercentAndSevenAtSpecialRates) {
-  decl_.Incomes30.push_back(Income(1010, "Тридцать", "100", "30"));
+  Push(decl_.Incomes30, Income(1010, "Тридцать", "100", "30"));
   for (int i = 1; i <= 7; ++i)
-    decl_.IncomesSpecial.push_back(Income(2000 + i, "Особый", "100", "10", "10"));
+    Push(decl_.IncomesSpecial, Income(2000 + i, "Особый", "100", "10", "10"));
   decl_.AdvanceTax = Money::FromText("1");
   const auto sheets = Sheets();
   ASSERT_EQ(sheets.size(), 3u);
@@ -290,8 +291,8 @@ TEST_F(SecondListFigures, OneIncomeAt30PercentAndSevenAtSpecialRates) {
 }
 
 TEST_F(SecondListFigures, WithheldTaxIsRoundedPerRowAndOnceForTheTotal) {
-  decl_.Incomes30.push_back(Income(1010, "А", "100", "10.50"));
-  decl_.Incomes30.push_back(Income(1010, "Б", "100", "20.50"));
+  Push(decl_.Incomes30, Income(1010, "А", "100", "10.50"));
+  Push(decl_.Incomes30, Income(1010, "Б", "100", "20.50"));
   const auto sheets = Sheets();
   ASSERT_EQ(sheets.size(), 1u);
   EXPECT_EQ(sheets[0].Row1Withheld, "11");
@@ -300,7 +301,7 @@ TEST_F(SecondListFigures, WithheldTaxIsRoundedPerRowAndOnceForTheTotal) {
 }
 
 TEST_F(SecondListFigures, ARefundOfZeroLeavesItsFieldEmpty) {
-  decl_.Incomes30.push_back(Income(1010, "А", "1000", "0"));
+  Push(decl_.Incomes30, Income(1010, "А", "1000", "0"));
   const auto sheets = Sheets();
   EXPECT_EQ(sheets[0].Item4_3, "");
   EXPECT_EQ(sheets[0].Item4_4, "300");
@@ -313,12 +314,12 @@ TEST(SecondList, EntriesCharacterByCharacter) {
   d.Person.Info.INN = "123456789047";
   d.Person.Info.Surname = W("Иванов");
   d.Person.Info.FirstName = W("Пётр");
-  d.Incomes30.push_back(Income(1010, "", "1500.25", "0"));
-  d.Incomes30.back()->SourceName = longName;
-  d.Incomes30.push_back(Income(1020, "Б", "1500", "0", "30", "0.01"));
-  d.IncomesSpecial.push_back(Income(2010, "", "1", "0", "10"));
-  d.IncomesSpecial.back()->SourceName = longName;
-  d.IncomesSpecial.push_back(Income(2020, "В", "1", "0", "15"));
+  Push(d.Incomes30, Income(1010, "", "1500.25", "0"));
+  d.Incomes30.SetSourceName(d.Incomes30.size() - 1, longName);
+  Push(d.Incomes30, Income(1020, "Б", "1500", "0", "30", "0.01"));
+  Push(d.IncomesSpecial, Income(2010, "", "1", "0", "10"));
+  d.IncomesSpecial.SetSourceName(d.IncomesSpecial.size() - 1, longName);
+  Push(d.IncomesSpecial, Income(2020, "В", "1", "0", "15"));
   ComputeTotals(d);
   TMyQR sheet;
   MakeSecondList(sheet, d, 1);

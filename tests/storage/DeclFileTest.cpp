@@ -58,26 +58,25 @@ void FillPerson(TPerson& p) {
 }
 
 void AddEntry(TIncomeList& list, std::int32_t code, const std::string& source, const char* amount, const char* rate) {
-  auto e = std::make_unique<TPercent>();
-  e->Code = code;
-  e->SourceName = source;
-  e->Amount = Rub(amount);
-  e->TaxWithheld = Rub("-12.3456");
-  e->Rate = Rub(rate);
-  e->TaxableAmount = Rub("0.0001");
-  list.push_back(std::move(e));
+  TPercent e;
+  e.Code = code;
+  e.Amount = Rub(amount);
+  e.TaxWithheld = Rub("-12.3456");
+  e.Rate = Rub(rate);
+  e.TaxableAmount = Rub("0.0001");
+  list.Add(e, source);
 }
 
 void ExpectSameEntries(const TIncomeList& a, const TIncomeList& b) {
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(a[i]->Code, b[i]->Code);
-    EXPECT_EQ(a[i]->SourceName, b[i]->SourceName);
-    EXPECT_EQ(a[i]->Amount, b[i]->Amount);
-    EXPECT_EQ(a[i]->TaxWithheld, b[i]->TaxWithheld);
-    EXPECT_EQ(a[i]->Rate, b[i]->Rate);
-    EXPECT_EQ(a[i]->TaxableAmount, b[i]->TaxableAmount);
+    EXPECT_EQ(a[i].Code, b[i].Code);
+    EXPECT_EQ(a.SourceName(i), b.SourceName(i));
+    EXPECT_EQ(a[i].Amount, b[i].Amount);
+    EXPECT_EQ(a[i].TaxWithheld, b[i].TaxWithheld);
+    EXPECT_EQ(a[i].Rate, b[i].Rate);
+    EXPECT_EQ(a[i].TaxableAmount, b[i].TaxableAmount);
   }
 }
 
@@ -175,10 +174,10 @@ TEST_F(DeclFile, SpecialEntryWithRate30ComesBackInThe30List) {
   TDeclClass back;
   back.LoadFromFile(path);
   ASSERT_EQ(back.Income30Count(), 2);
-  EXPECT_EQ(back.Income30(0).SourceName, "a");
-  EXPECT_EQ(back.Income30(1).SourceName, "b");
+  EXPECT_EQ(back.Incomes30.SourceName(0), "a");
+  EXPECT_EQ(back.Incomes30.SourceName(1), "b");
   ASSERT_EQ(back.IncomeSpecialCount(), 1);
-  EXPECT_EQ(back.IncomeSpecial(0).SourceName, "c");
+  EXPECT_EQ(back.IncomesSpecial.SourceName(0), "c");
 }
 
 TEST_F(DeclFile, SavingOverAFileReplacesItWhole) {
@@ -201,8 +200,8 @@ TEST_F(DeclFile, Income1000IsNamedWithFourDigitsAndCounted) {
   EXPECT_NE(bytes.find(Value("@Income1000") + Value("1")), std::string::npos);
   // code "1", source "s", amount "1", withheld "-12.3456", rate "5", taxable "0.0001"
   const std::uint64_t values = 1 + 1 + 1 + 8 + 1 + 6;
-  EXPECT_EQ(d.IncomeSpecial(0).StoredSize(999), 28 + 10 + values);
-  EXPECT_EQ(d.IncomeSpecial(0).StoredSize(1000), 28 + 11 + values);
+  EXPECT_EQ(d.IncomeSpecial(0).StoredSize(999, "s"), 28 + 10 + values);
+  EXPECT_EQ(d.IncomeSpecial(0).StoredSize(1000, "s"), 28 + 11 + values);
   TDeclClass back;
   back.LoadFromFile(path);
   EXPECT_EQ(back.IncomeSpecialCount(), 1001);
@@ -218,7 +217,7 @@ TEST_F(DeclFile, StoredSizeFollowsEveryLength) {
   EXPECT_EQ(d.StoredSize(), size + 3 + 4);
   d.SubmitWay = 65535;  // was one digit
   EXPECT_EQ(d.StoredSize(), size + 3 + 4 + 4);
-  d.Incomes30[0]->Code = -1;  // 4294967295
+  d.Incomes30[0].Code = -1;  // 4294967295
   EXPECT_EQ(d.StoredSize(), size + 3 + 4 + 4 + 6);
 }
 
@@ -284,7 +283,7 @@ TEST_F(DeclFile, ATypedStreamNameCannotHijackTheFile) {
   EXPECT_EQ(back.AdvanceTax, Rub("7"));
   EXPECT_EQ(back.Person.Info.Surname, d.Person.Info.Surname);
   ASSERT_EQ(back.Income30Count(), 1);
-  EXPECT_EQ(back.Income30(0).SourceName, "@Avans and @DeclInquiry");
+  EXPECT_EQ(back.Incomes30.SourceName(0), "@Avans and @DeclInquiry");
 }
 
 // What stored files need, where it is safe: bytes after the last value, and
@@ -591,11 +590,11 @@ TEST_F(DeclFile, TooLongTextOrTooManyEntriesIsRefusedBeforeWriting) {
        "«Номер служебного телефона»"},
       {"inspection code", [](TDeclClass& d) { d.InspectionCode.assign(10000, '1'); }, 400,
        "«Код налогового органа»"},
-      {"source name", [](TDeclClass& d) { d.IncomesSpecial[0]->SourceName.assign(12345, 's'); }, 400,
+      {"source name", [](TDeclClass& d) { d.IncomesSpecial.SetSourceName(0, std::string(12345, 's')); }, 400,
        "дохода № 1 из доходов по специальным ставкам"},
       {"entries", [](TDeclClass& d) { d.IncomesSpecial.resize(65536 - d.Incomes30.size()); }, 401, "65536"},
       // Exactly a stream name: it would be taken for that stream on the way back.
-      {"source name @Avans", [](TDeclClass& d) { d.Incomes30[0]->SourceName = "@Avans"; }, 402, "«@Avans»"},
+      {"source name @Avans", [](TDeclClass& d) { d.Incomes30.SetSourceName(0, "@Avans"); }, 402, "«@Avans»"},
       {"surname @PersonAddress", [](TDeclClass& d) { d.Person.Info.Surname = "@PersonAddress"; }, 402,
        "«Фамилия»"},
       {"city @Income001", [](TDeclClass& d) { d.Person.Address.City = "@Income001"; }, 402, "«Город»"},
@@ -610,8 +609,6 @@ TEST_F(DeclFile, TooLongTextOrTooManyEntriesIsRefusedBeforeWriting) {
     TDeclClass d;
     Fill(d);
     c.spoil(d);
-    for (auto& e : d.IncomesSpecial)
-      if (!e) e = std::make_unique<TPercent>();
     for (const std::string& target : {path, Path("new.nrd")}) {
       auto e = Catch<mEWriteStorage>([&] { d.SaveToFile(target); });
       EXPECT_EQ(e.ErrorCode, c.number);
@@ -624,7 +621,6 @@ TEST_F(DeclFile, TooLongTextOrTooManyEntriesIsRefusedBeforeWriting) {
   TDeclClass edge;
   edge.Person.Info.Patronymic.assign(9999, 'a');
   edge.IncomesSpecial.resize(65535);
-  for (auto& e : edge.IncomesSpecial) e = std::make_unique<TPercent>();
   edge.SaveToFile(Path("edge.nrd"));
   TDeclClass back;
   back.LoadFromFile(Path("edge.nrd"));

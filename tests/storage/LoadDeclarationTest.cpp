@@ -18,8 +18,8 @@ std::string Good() {
   TDeclClass d;
   d.Person.Info.Surname = "\xC8\xE2\xE0\xED\xEE\xE2";  // Иванов
   d.InspectionCode = "7701";
-  d.Incomes30.push_back(std::make_unique<TPercent>());
-  d.Incomes30.back()->Rate = Money::FromRoubles(30);
+  d.Incomes30.Add();
+  d.Incomes30.back().Rate = Money::FromRoubles(30);
   return Saved(d);
 }
 
@@ -102,8 +102,8 @@ TEST_F(LoadDeclarationTest, EmptyNameIsABadFile) {
 TEST_F(LoadDeclarationTest, BytesInMemoryAreTheBytesOfASave) {
   TDeclClass d;
   d.Person.Info.INN = "123456789047";
-  d.IncomesSpecial.push_back(std::make_unique<TPercent>());
-  d.IncomesSpecial.back()->Amount = Money::FromText("250.75");
+  d.IncomesSpecial.Add();
+  d.IncomesSpecial.back().Amount = Money::FromText("250.75");
   d.SaveToFile(Path("a.nrd"));
   EXPECT_EQ(d.SaveToBytes(), ReadBytes(Path("a.nrd")));
   EXPECT_EQ(TDeclClass().SaveToBytes().size(), 300u);

@@ -34,12 +34,12 @@ namespace {
 void Fill(TDeclClass& d, int incomes, const std::string& tag) {
   d.Person.Info.Surname = tag;
   for (int i = 0; i < incomes; ++i) {
-    auto e = std::make_unique<TPercent>();
-    e->Code = 1000 + i;
-    e->SourceName = tag + " source " + std::to_string(i);
-    e->Amount = Money::FromUnits(12345 + i);
-    e->Rate = Money::FromRoubles(13);
-    d.IncomesSpecial.push_back(std::move(e));
+    TPercent e;
+    e.Code = 1000 + i;
+    const std::string name = tag + " source " + std::to_string(i);
+    e.Amount = Money::FromUnits(12345 + i);
+    e.Rate = Money::FromRoubles(13);
+    d.IncomesSpecial.Add(e, name);
   }
 }
 

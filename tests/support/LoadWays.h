@@ -35,10 +35,11 @@ inline std::string Held(const TDeclClass& d) {
     number(v);
   for (const TIncomeList* list : {&d.Incomes30, &d.IncomesSpecial}) {
     s += "list|";
-    for (const auto& e : *list) {
-      number(e->Code);
-      text(e->SourceName);
-      for (Money m : {e->Amount, e->TaxWithheld, e->Rate, e->TaxableAmount}) amount(m);
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      const TPercent& e = (*list)[i];
+      number(e.Code);
+      text(std::string(list->SourceName(i)));
+      for (Money m : {e.Amount, e.TaxWithheld, e.Rate, e.TaxableAmount}) amount(m);
     }
   }
   return s;

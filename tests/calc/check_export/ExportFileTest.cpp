@@ -33,8 +33,7 @@ const TDateTime kNow{{2004, 3, 5}, 9, 7, 3};
 Money M(const char* text) { return Money::FromText(text); }
 
 TPercent& Add30(TDeclClass& d, const std::string& source, int code, const char* amount, const char* withheld) {
-  TPercent& e = d.Income30(d.AddIncome30());
-  e.SourceName = Cp(source);
+  TPercent& e = d.Income30(d.AddIncome30(Cp(source)));
   e.Code = code;
   e.Amount = M(amount);
   e.TaxableAmount = M(amount);
@@ -155,8 +154,7 @@ void FillGolden(TDeclClass& d) {
   p.Address.Building = Cp("2а");
   p.Address.Flat = "3";
   Add30(d, "ООО Ромашка, филиал", 1010, "1000.05", "300");
-  TPercent& s = d.IncomeSpecial(d.AddIncomeSpecial());
-  s.SourceName = "Acme Corp";
+  TPercent& s = d.IncomeSpecial(d.AddIncomeSpecial("Acme Corp"));
   s.Code = 1011;
   s.Amount = M("2000");
   s.TaxableAmount = M("2000");
@@ -402,8 +400,7 @@ TEST(ExportLines, IncomeLinesAndTheirTotals) {
 
 TEST(ExportLines, NoTotalsLineWithoutThirtyPercentIncomes) {
   TDeclClass d;
-  TPercent& s = d.IncomeSpecial(d.AddIncomeSpecial());
-  s.SourceName = "x";
+  TPercent& s = d.IncomeSpecial(d.AddIncomeSpecial("x"));
   s.Code = 1011;
   s.Amount = M("10");
   s.Rate = M("10");
