@@ -3,8 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <system_error>
 
@@ -15,14 +15,67 @@
 
 namespace {
 
-// The keys and fixed lines of the file in one code page, converted once.
-struct TKeys {
-  explicit TKeys(bool oem) : Oem(oem) {}
-  bool Oem;
-  std::string K(const char* utf8) const {
-    std::string t = codepage::Utf8ToCp1251(utf8).value();
-    return Oem ? codepage::Cp1251ToCp866(t) : t;
-  }
+// A word of eight bytes, taken in and put out in memory order.
+using TWord = std::uint64_t;
+constexpr TWord kOnes = 0x0101010101010101ULL;
+constexpr TWord kHigh = kOnes * 0x80;
+
+TWord Load(const char* p) {
+  TWord w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+void Store(char* p, TWord w) { std::memcpy(p, &w, sizeof w); }
+
+// The high bit of every byte of w that equals c, exactly (no false hits next
+// to a match, as the quicker zero-byte test would give).
+TWord BytesEqual(TWord w, unsigned char c) {
+  const TWord x = w ^ (kOnes * c);
+  return ~(((x & ~kHigh) + ~kHigh) | x) & kHigh;
+}
+
+// Every "," of the word to a blank.
+TWord CommasToBlanks(TWord w) { return w ^ (BytesEqual(w, ',') >> 7) * (',' ^ ' '); }
+
+// All eight bytes printable ASCII (0x20..0x7F): no control character to blank
+// out and nothing for the code-page table to do.
+bool PrintableAscii(TWord w) {
+  // Below 0x80 each byte takes 0x60 without carrying into the next one.
+  return (w & kHigh) == 0 && ((w + kOnes * (0x80 - ' ')) & kHigh) == kHigh;
+}
+
+// a..z to A..Z, in a word of bytes below 0x80: the case is one bit.
+TWord UpperAscii(TWord w) {
+  const TWord lower = (w + kOnes * (0x80 - 'a')) & ~(w + kOnes * (0x80 - 'z' - 1)) & kHigh;
+  return w ^ (lower >> 2);
+}
+
+// How a value of the declaration is taken into the text.
+enum class TMap {
+  Stored,  // as stored
+  Upper,   // upper-cased
+  Text,    // TEXT: upper-cased, "," to a blank (trimming is the caller's)
+};
+
+template <TMap M>
+TWord MapAscii(TWord w) {
+  if constexpr (M != TMap::Stored) w = UpperAscii(w);
+  if constexpr (M == TMap::Text) w = CommasToBlanks(w);
+  return w;
+}
+
+using TTable = std::array<char, 256>;
+
+// The text's code page: its keys, and a table for each way of taking a byte
+// of the declaration (Windows-1251) straight to the byte of the file (866).
+// Every table also turns control characters into blanks: a line break inside
+// a value (only a crafted declaration file has one) would split its line and
+// could smuggle in keys of its own.
+struct TCodePage {
+  static std::string K(const char* utf8) { return codepage::Cp1251ToCp866(codepage::Utf8ToCp1251(utf8).value()); }
+
+  // The keys and fixed lines of the file, converted once.
   std::string IdFile = K("ИдФайл:");
   std::string InfType = K("ТипИнф:ОТЧЕТНОСТЬНП");
   std::string FormVersion = K("ВерсФорм:2.01");
@@ -71,85 +124,77 @@ struct TKeys {
   std::string Refund = K("НалВозврНр:");
   std::string ToPay = K("НалДоплНр:");
   std::string Expected = K("ДохПредпНр:");
-};
 
+  TTable Stored{};
+  TTable Upper{};
+  TTable Text{};
+  // Printable ASCII comes out of the tables as MapAscii makes it: then eight
+  // such bytes go through at once.
+  bool AsciiByWord = true;
 
-using TTable = std::array<char, 256>;
-
-// One code page of the text: its keys, and the tables that take a byte of
-// the declaration (Windows-1251) straight to the byte of the text. Every
-// table also turns control characters into blanks: a line break inside a
-// value (only a crafted declaration file has one) would split its line and
-// could smuggle in keys of its own.
-struct TCodePage {
-  TKeys Keys;
-  TTable Stored{};  // a value as stored
-  TTable Upper{};   // upper-cased
-  TTable Text{};    // TEXT: upper-cased, "," to a blank
-  // Printable ASCII maps to itself in Stored: then eight such bytes at a
-  // time need no table.
-  bool AsciiSame = true;
-
-  explicit TCodePage(bool oem) : Keys(oem) {
+  TCodePage() {
     for (int b = 0; b < 256; ++b) {
-      const char c = b < ' ' ? ' ' : static_cast<char>(b);
-      const char upper = codepage::UpperCase1251(std::string_view(&c, 1))[0];
-      auto out = [&](char v) { return oem ? codepage::Cp1251ToCp866(std::string_view(&v, 1))[0] : v; };
-      Stored[b] = out(c);
-      Upper[b] = out(upper);
-      Text[b] = out(c == ',' ? ' ' : upper);
-      if (b >= ' ' && b < 0x80 && Stored[b] != c) AsciiSame = false;
+      const std::string c(1, b < ' ' ? ' ' : static_cast<char>(b));
+      std::string text = c;
+      CommasToSpaces(text);
+      Stored[b] = codepage::Cp1251ToCp866(c)[0];
+      Upper[b] = codepage::Cp1251ToCp866(codepage::UpperCase1251(c))[0];
+      Text[b] = codepage::Cp1251ToCp866(codepage::UpperCase1251(text))[0];
+      if (b >= ' ' && b < 0x80) {
+        const auto same = [b](const TTable& t, TWord w) { return static_cast<unsigned char>(t[b]) == (w & 0xFF); };
+        const TWord w = static_cast<TWord>(b);
+        AsciiByWord = AsciiByWord && same(Stored, MapAscii<TMap::Stored>(w)) && same(Upper, MapAscii<TMap::Upper>(w)) &&
+                      same(Text, MapAscii<TMap::Text>(w));
+      }
     }
   }
+
+  template <TMap M>
+  const TTable& Table() const {
+    if constexpr (M == TMap::Stored) return Stored;
+    else if constexpr (M == TMap::Upper) return Upper;
+    else return Text;
+  }
 };
 
-const TCodePage& Oem866() {
-  static const TCodePage page(true);
+const TCodePage& Page() {
+  static const TCodePage page;
   return page;
 }
 
-const TCodePage& Windows1251() {
-  static const TCodePage page(false);
-  return page;
+// Value without the blanks and control characters at its ends.
+std::string_view Trimmed(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
 }
 
-// How a value is mapped on its way into the text.
-enum class TMap { Stored, Upper, Text };
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-
-// Eight bytes at once where all of them are printable ASCII: the upper case
-// of a-z is one bit off, and "," (0x2C) becomes a blank (0x20) by another.
-// False when some byte needs its table.
-template <TMap M>
-inline bool MapWord(std::uint64_t& w) {
-  if (w & kHigh) return false;
-  // Each byte below 0x80 now: adding keeps to its own byte.
-  if (((w + kOnes * (0x80 - ' ')) & kHigh) != kHigh) return false;  // a control character
-  if constexpr (M != TMap::Stored) {
-    const std::uint64_t lower = (w + kOnes * (0x80 - 'a')) & ~(w + kOnes * (0x80 - 'z' - 1)) & kHigh;
-    w ^= lower >> 2;
+// TwoDecimals over text[0, size), with room for three more bytes; returns the new size.
+std::size_t PadToTwoDecimals(char* text, std::size_t size) {
+  std::size_t point = size;
+  for (std::size_t i = 0; i < size; ++i)
+    if (text[i] == ',' || text[i] == '.') {
+      text[i] = '.';
+      if (point == size) point = i;
+    }
+  if (point == size) {
+    std::memcpy(text + size, ".00", 3);
+    return size + 3;
   }
-  if constexpr (M == TMap::Text) {
-    const std::uint64_t x = w ^ (kOnes * ',');
-    const std::uint64_t comma = ~(((x & ~kHigh) + ~kHigh) | x) & kHigh;
-    w ^= (comma >> 7) * (',' ^ ' ');
-  }
-  return true;
+  if (size - point - 1 == 1) text[size++] = '0';
+  return size;
 }
 
-// Builds the file's text piece by piece into a buffer of fixed size that is
-// handed on whenever it fills: 4.6 MB of text never sit in memory at once.
+// The file's text, made straight into a buffer that is handed to the sink
+// whenever it fills: 4.6 MB of text never sit in memory at once.
 class TExportText {
 public:
-  using TSink = std::function<void(std::string_view)>;
+  TExportText(const TCodePage& page, const TExportSink& sink) : page_(page), sink_(sink) {}
 
-  TExportText(const TCodePage& page, TSink sink) : page_(page), sink_(std::move(sink)) {}
+  const TCodePage& Keys() const { return page_; }
 
-  const TKeys& Keys() const { return page_.Keys; }
-
-  // Bytes already in the text's code page: keys, digits, markers.
+  // Bytes already in the file's code page: keys, digits, markers.
   void Raw(std::string_view s) {
     while (!s.empty()) {
       const std::size_t n = Room(s.size());
@@ -163,24 +208,25 @@ public:
     *at_++ = c;
   }
 
-  // Bytes of the declaration, through one of the page's tables.
+  // Bytes of the declaration, through one of the page's tables; eight at a
+  // time where all eight are printable ASCII.
   template <TMap M>
   void Mapped(std::string_view s) {
-    const TTable& table = M == TMap::Stored ? page_.Stored : M == TMap::Upper ? page_.Upper : page_.Text;
+    const TTable& table = page_.Table<M>();
     while (!s.empty()) {
       const std::size_t n = Room(s.size());
-      const auto* in = reinterpret_cast<const unsigned char*>(s.data());
+      const char* in = s.data();
       std::size_t i = 0;
-      for (; i + 8 <= n; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, in + i, 8);
-        if (page_.AsciiSame && MapWord<M>(w)) {
-          std::memcpy(at_ + i, &w, 8);
-        } else {
-          for (std::size_t j = 0; j < 8; ++j) at_[i + j] = table[in[i + j]];
+      if (page_.AsciiByWord)
+        for (; i + 8 <= n; i += 8) {
+          const TWord w = Load(in + i);
+          if (PrintableAscii(w)) {
+            Store(at_ + i, MapAscii<M>(w));
+          } else {
+            for (std::size_t j = i; j < i + 8; ++j) at_[j] = table[static_cast<unsigned char>(in[j])];
+          }
         }
-      }
-      for (; i < n; ++i) at_[i] = table[in[i]];
+      for (; i < n; ++i) at_[i] = table[static_cast<unsigned char>(in[i])];
       at_ += n;
       s.remove_prefix(n);
     }
@@ -194,23 +240,28 @@ public:
     Room(Money::kMaxTextSize);
     at_ += amount.ToChars(at_);
   }
-  // SUM2: PLAIN with two decimals at least.
+  // SUM2: PLAIN through TwoDecimals.
   void Sum2(Money amount) {
     Room(Money::kMaxTextSize + 3);
     at_ += PadToTwoDecimals(at_, amount.ToChars(at_));
   }
   void Number(long long v) {
-    Room(24);
-    at_ = std::to_chars(at_, at_ + 24, v).ptr;
+    Room(20);
+    at_ = std::to_chars(at_, at_ + 20, v).ptr;
   }
-  // A number of this many digits, with leading zeros.
+  // As printf's "%0*d" gives it.
   void Digits(int value, int width) {
-    Room(static_cast<std::size_t>(width));
-    for (int i = width - 1; i >= 0; --i, value /= 10) at_[i] = static_cast<char>('0' + value % 10);
-    at_ += width;
+    if (value >= 0 && width <= 4 && value < (width == 2 ? 100 : 10000)) {
+      Room(static_cast<std::size_t>(width));
+      for (int i = width - 1; i >= 0; --i, value /= 10) at_[i] = static_cast<char>('0' + value % 10);
+      at_ += width;
+      return;
+    }
+    char buf[16];
+    const int n = std::snprintf(buf, sizeof buf, "%0*d", width, value);
+    Raw(std::string_view(buf, static_cast<std::size_t>(n)));
   }
 
-  // Ends the line.
   void End() { Raw(std::string_view("\r\n")); }
   void Line(std::string_view s) {
     Raw(s);
@@ -222,16 +273,10 @@ public:
     at_ = buf_;
   }
 
-  static std::string_view Trimmed(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-  }
-
 private:
-  // Room for up to want bytes (at least one, and all of them when they are
-  // few); returns how many there is room for.
+  // Room for want bytes, or for as many as there is room for when want is
+  // large (the callers that ask for few take exactly that many); returns how
+  // many.
   std::size_t Room(std::size_t want) {
     std::size_t room = static_cast<std::size_t>(buf_ + sizeof buf_ - at_);
     if (room < want && room < kSmall) {
@@ -242,20 +287,24 @@ private:
   }
 
   static constexpr std::size_t kSmall = 64;
+  static_assert(Money::kMaxTextSize + 3 <= kSmall);
   const TCodePage& page_;
-  TSink sink_;
+  const TExportSink& sink_;
   char buf_[128 * 1024];
   char* at_ = buf_;
 };
 
-// The whole file's text in the page's code page, in pieces to sink. Uses the
-// stored totals.
-void ExportText(const TDeclClass& decl, const TDateTime& now, const TCodePage& page, TExportText::TSink sink) {
-  auto text = std::make_unique<TExportText>(page, std::move(sink));
+// Every byte of the given phone's code and number a blank or a control character.
+bool Blank(const TPersonPhone& phone) { return Trimmed(phone.PhoneCode).empty() && Trimmed(phone.PhoneNumber).empty(); }
+
+}  // namespace
+
+void BuildExportText(const TDeclClass& decl, const TDateTime& now, const TExportSink& sink) {
+  auto text = std::make_unique<TExportText>(Page(), sink);
   TExportText& out = *text;
-  const TKeys& k = out.Keys();
+  const TCodePage& k = out.Keys();
   const TPerson& p = decl.Person;
-  const std::string_view inn = TExportText::Trimmed(p.Info.INN);
+  const std::string_view inn = Trimmed(p.Info.INN);
   const bool noInn = inn.empty();
   auto inn12 = [&] {
     if (noInn) out.Raw("000000000000");
@@ -330,7 +379,7 @@ void ExportText(const TDeclClass& decl, const TDateTime& now, const TCodePage& p
   phone(p.WorkPhone);
   out.End();
   // The home phone stands in when the work phone line is the bare key.
-  if (TExportText::Trimmed(p.WorkPhone.PhoneCode + p.WorkPhone.PhoneNumber).empty()) {
+  if (Blank(p.WorkPhone)) {
     out.Raw(k.HomePhone);
     phone(p.HomePhone);
     out.End();
@@ -348,7 +397,7 @@ void ExportText(const TDeclClass& decl, const TDateTime& now, const TCodePage& p
     out.End();
     keyStored(k.DocumentDate, p.Doc.DocIssueDate);
     out.Raw(k.RussianAddress);
-    out.Mapped<TMap::Upper>(TExportText::Trimmed(a.PostIndex));
+    out.Mapped<TMap::Upper>(Trimmed(a.PostIndex));
     out.Raw(',');
     out.Mapped<TMap::Stored>(a.RegionCode);
     for (const std::string* part : {&a.District, &a.City, &a.Settlement, &a.Street, &a.House, &a.Building, &a.Flat}) {
@@ -438,21 +487,13 @@ void ExportText(const TDeclClass& decl, const TDateTime& now, const TCodePage& p
   out.Finish();
 }
 
-}  // namespace
-
-std::size_t PadToTwoDecimals(char* text, std::size_t size) {
-  std::size_t point = size;
-  for (std::size_t i = 0; i < size; ++i)
-    if (text[i] == ',' || text[i] == '.') {
-      text[i] = '.';
-      if (point == size) point = i;
-    }
-  if (point == size) {
-    std::memcpy(text + size, ".00", 3);
-    return size + 3;
-  }
-  if (size - point - 1 == 1) text[size++] = '0';
-  return size;
+void CommasToSpaces(std::string& text) {
+  char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) Store(p + i, CommasToBlanks(Load(p + i)));
+  for (; i < n; ++i)
+    if (p[i] == ',') p[i] = ' ';
 }
 
 void TwoDecimals(std::string& text) {
@@ -461,16 +502,10 @@ void TwoDecimals(std::string& text) {
   text.resize(PadToTwoDecimals(text.data(), size));
 }
 
-std::vector<std::string> BuildExportLines(const TDeclClass& decl, const TDateTime& now) {
+std::string ExportText(const TDeclClass& decl, const TDateTime& now) {
   std::string text;
-  ExportText(decl, now, Windows1251(), [&](std::string_view piece) { text += piece; });
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find("\r\n", at);
-    lines.emplace_back(text, at, end - at);
-    at = end + 2;
-  }
-  return lines;
+  BuildExportText(decl, now, [&](std::string_view piece) { text += piece; });
+  return text;
 }
 
 std::string ExportFileName(const TDeclClass& decl) {
@@ -487,7 +522,7 @@ std::string WriteExportFile(const TDeclClass& decl, const std::string& folder, c
   if (!folder.empty()) path = (folder.back() == '/' ? folder : folder + "/") + path;
   try {
     TAtomicFile file(path);
-    ExportText(decl, now, Oem866(), [&](std::string_view piece) { file.Write(piece); });
+    BuildExportText(decl, now, [&](std::string_view piece) { file.Write(piece); });
     file.Commit();
   } catch (const std::system_error& e) {
     throw EExportWrite("Не удалось записать файл " + path + ": " + WriteFailureReason(e));
