@@ -210,26 +210,12 @@ public:
     *at_++ = c;
   }
 
-  // Bytes of the declaration, through one of the page's tables; eight at a
-  // time where all eight are printable ASCII.
+  // Bytes of the declaration, through one of the page's tables.
   template <TMap M>
   void Mapped(std::string_view s) {
-    const TTable& table = page_.Table<M>();
     while (!s.empty()) {
       const std::size_t n = Room(s.size());
-      const char* in = s.data();
-      std::size_t i = 0;
-      if (page_.AsciiByWord)
-        for (; i + 8 <= n; i += 8) {
-          const TWord w = Load(in + i);
-          if (PrintableAscii(w)) {
-            Store(at_ + i, MapAscii<M>(w));
-          } else {
-            for (std::size_t j = i; j < i + 8; ++j) at_[j] = table[static_cast<unsigned char>(in[j])];
-          }
-        }
-      for (; i < n; ++i) at_[i] = table[static_cast<unsigned char>(in[i])];
-      at_ += n;
+      at_ = MapInto<M>(at_, s.substr(0, n));
       s.remove_prefix(n);
     }
   }
@@ -264,6 +250,47 @@ public:
     Raw(std::string_view(buf, static_cast<std::size_t>(n)));
   }
 
+  // One income's line and the block end after it, "key" TEXT "," code ","
+  // SUM2 ["," rate] "," PLAIN. Most lines fit the room left in one piece
+  // and are made straight into it.
+  void IncomeLine(std::string_view key, const TPercent& e, bool withRate) {
+    const std::string_view name = Trimmed(e.SourceName);
+    const std::size_t most = key.size() + name.size() + 12 + 3 * (Money::kMaxTextSize + 4) + 7;
+    if (Free() < most) Finish();
+    if (Free() < most) {
+      // Longer than a piece.
+      Raw(key);
+      Mapped<TMap::Text>(name);
+      Raw(',');
+      Number(e.Code);
+      Raw(',');
+      Sum2(e.Amount);
+      Raw(',');
+      if (withRate) {
+        Plain(e.Rate);
+        Raw(',');
+      }
+      Plain(e.TaxWithheld);
+      Raw(std::string_view("\r\n###\r\n"));
+      return;
+    }
+    char* p = at_;
+    std::memcpy(p, key.data(), key.size());
+    p = MapInto<TMap::Text>(p + key.size(), name);
+    *p++ = ',';
+    p = std::to_chars(p, p + 11, e.Code).ptr;
+    *p++ = ',';
+    p += PadToTwoDecimals(p, e.Amount.ToChars(p));
+    *p++ = ',';
+    if (withRate) {
+      p += e.Rate.ToChars(p);
+      *p++ = ',';
+    }
+    p += e.TaxWithheld.ToChars(p);
+    std::memcpy(p, "\r\n###\r\n", 7);
+    at_ = p + 7;
+  }
+
   void End() { Raw(std::string_view("\r\n")); }
   void Line(std::string_view s) {
     Raw(s);
@@ -276,6 +303,29 @@ public:
   }
 
 private:
+  std::size_t Free() const { return static_cast<std::size_t>(buf_ + sizeof buf_ - at_); }
+
+  // s through the table of M into out, which has room for it; eight bytes at
+  // a time where all eight are printable ASCII. Returns the end.
+  template <TMap M>
+  char* MapInto(char* out, std::string_view s) const {
+    const TTable& table = page_.Table<M>();
+    const char* in = s.data();
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    if (page_.AsciiByWord)
+      for (; i + 8 <= n; i += 8) {
+        const TWord w = Load(in + i);
+        if (PrintableAscii(w)) {
+          Store(out + i, MapAscii<M>(w));
+        } else {
+          for (std::size_t j = i; j < i + 8; ++j) out[j] = table[static_cast<unsigned char>(in[j])];
+        }
+      }
+    for (; i < n; ++i) out[i] = table[static_cast<unsigned char>(in[i])];
+    return out + n;
+  }
+
   // Room for want bytes, or for as many as there is room for when want is
   // large (the callers that ask for few take exactly that many); returns how
   // many.
@@ -442,22 +492,7 @@ void BuildExportText(const TDeclClass& decl, const TDateTime& now, const TExport
   out.End();
   out.Line(kBlockEnd);
 
-  auto incomeLine = [&](const std::string& key, const TPercent& income, bool withRate) {
-    out.Raw(key);
-    out.Text(income.SourceName);
-    out.Raw(',');
-    out.Number(income.Code);
-    out.Raw(',');
-    out.Sum2(income.Amount);
-    out.Raw(',');
-    if (withRate) {
-      out.Plain(income.Rate);
-      out.Raw(',');
-    }
-    out.Plain(income.TaxWithheld);
-    out.Raw(std::string_view("\r\n###\r\n"));
-  };
-  for (const auto& income : decl.Incomes30) incomeLine(k.Income30, *income, false);
+  for (const auto& income : decl.Incomes30) out.IncomeLine(k.Income30, *income, false);
   if (withTotal30) {
     const TIncome30Totals totals = Income30Totals(decl);
     out.Raw(k.Total30);
@@ -467,7 +502,7 @@ void BuildExportText(const TDeclClass& decl, const TDateTime& now, const TExport
     out.End();
     out.Line(kBlockEnd);
   }
-  for (const auto& income : decl.IncomesSpecial) incomeLine(k.IncomeSpecial, *income, true);
+  for (const auto& income : decl.IncomesSpecial) out.IncomeLine(k.IncomeSpecial, *income, true);
   auto taxLine = [&](const std::string& key, Money amount) {
     out.Raw(key);
     out.Plain(amount);
