@@ -1,7 +1,5 @@
 #include "calc/ExportFile.h"
 
-#include <fcntl.h>
-
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -559,14 +557,7 @@ std::string WriteExportFile(const TDeclClass& decl, const std::string& folder, c
   if (!folder.empty()) path = (folder.back() == '/' ? folder : folder + "/") + path;
   try {
     TAtomicFile file(path);
-    off_t written = 0;
-    BuildExportText(decl, now, [&](std::string_view piece) {
-      file.Write(piece);
-      // The disk takes each piece while the next is made, and the flush at
-      // the end has less left to wait for. Only a hint: Commit flushes all.
-      ::sync_file_range(file.Fd(), written, static_cast<off_t>(piece.size()), SYNC_FILE_RANGE_WRITE);
-      written += static_cast<off_t>(piece.size());
-    });
+    BuildExportText(decl, now, [&](std::string_view piece) { file.Write(piece); });
     file.Commit();
   } catch (const std::system_error& e) {
     throw EExportWrite("Не удалось записать файл " + path + ": " + WriteFailureReason(e));
