@@ -537,12 +537,6 @@ void TwoDecimals(std::string& text) {
   text.resize(PadToTwoDecimals(text.data(), size));
 }
 
-std::string ExportText(const TDeclClass& decl, const TDateTime& now) {
-  std::string text;
-  BuildExportText(decl, now, [&](std::string_view piece) { text += piece; });
-  return text;
-}
-
 std::string ExportFileName(const TDeclClass& decl) {
   // Only digits may come from the INN: a crafted number must not reach the path.
   std::string part = "00000";

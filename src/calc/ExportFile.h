@@ -17,8 +17,6 @@ void TwoDecimals(std::string& text);
 // Uses the stored totals: run the Check command (which computes them) first.
 using TExportSink = std::function<void(std::string_view piece)>;
 void BuildExportText(const TDeclClass& decl, const TDateTime& now, const TExportSink& sink);
-// The same bytes in one string.
-std::string ExportText(const TDeclClass& decl, const TDateTime& now);
 
 // "O" + INN characters 5..9 (when they are five decimal digits, else "00000") + "02.001".
 std::string ExportFileName(const TDeclClass& decl);

@@ -72,6 +72,13 @@ std::string Utf8To866(const std::string& utf8) {
   return out;
 }
 
+// The bytes of the export file, all pieces together.
+std::string ExportText(const TDeclClass& d, const TDateTime& now) {
+  std::string text;
+  BuildExportText(d, now, [&](std::string_view piece) { text += piece; });
+  return text;
+}
+
 // Code page 866 to UTF-8, independent of the program's own tables.
 std::string Utf8Of866(const std::string& cp866) {
   iconv_t cd = iconv_open("UTF-8", "CP866");
