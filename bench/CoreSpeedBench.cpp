@@ -1,7 +1,8 @@
 // The core against what the machine allows, on the largest file the format
 // holds (65 535 incomes): the loader beside a plain mmap-and-sum pass over the
-// same bytes (and a bare walk of its values), and the save without its final
-// flush. At the end the ratios are printed, all from this one run.
+// same bytes (and a bare walk of its values), the save without its final
+// flush, and the export file's text. At the end the ratios are printed, all
+// from this one run.
 //
 //   tavelia_bench_core                      run the cases and print the ratios
 //   tavelia_bench_core --make-file=PATH     only write the declaration file (for bench/cli-speed)
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "calc/ExportFile.h"
 #include "model/DeclClass.h"
 
 namespace {
@@ -125,6 +127,22 @@ void BM_SaveToFile(benchmark::State& state) {
   Bytes(state);
 }
 
+// The export file's text of the declaration, made and let go piece by piece
+// (what export costs beside loading, checking and writing).
+void BM_ExportText(benchmark::State& state) {
+  const TDeclClass& d = Fixture().decl;
+  const TDateTime now{{2004, 6, 15}, 10, 30, 5};
+  for (auto _ : state) {
+    std::size_t bytes = 0;
+    BuildExportText(d, now, [&](std::string_view piece) {
+      benchmark::DoNotOptimize(piece.data());
+      bytes += piece.size();
+    });
+    benchmark::DoNotOptimize(bytes);
+  }
+  Bytes(state);
+}
+
 void Setup(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(7)->ReportAggregatesOnly(true);
 }
@@ -134,6 +152,7 @@ BENCHMARK(BM_WalkValues)->Apply(Setup);
 BENCHMARK(BM_LoadFromFile)->Apply(Setup);
 BENCHMARK(BM_SaveToBytes)->Apply(Setup);
 BENCHMARK(BM_SaveToFile)->Apply(Setup);
+BENCHMARK(BM_ExportText)->Apply(Setup);
 
 // Keeps the median rate of every case for the ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -159,7 +178,8 @@ public:
     struct {
       const char* name;
       double goal;
-    } rows[] = {{"BM_WalkValues", 0}, {"BM_LoadFromFile", 0.25}, {"BM_SaveToBytes", 0.20}, {"BM_SaveToFile", 0}};
+    } rows[] = {{"BM_WalkValues", 0},  {"BM_LoadFromFile", 0.25}, {"BM_SaveToBytes", 0.20},
+                {"BM_SaveToFile", 0},  {"BM_ExportText", 0}};
     for (const auto& row : rows) {
       const double r = rate(row.name) / base;
       if (row.goal > 0)
@@ -168,6 +188,13 @@ public:
       else
         std::printf("  %-16s %8.0f MB/s  %.3f\n", row.name, rate(row.name) / 1e6, r);
     }
+    // Times over the same file: the inverse ratio of the rates.
+    const double walk = rate("BM_WalkValues"), load = rate("BM_LoadFromFile"), text = rate("BM_ExportText");
+    if (walk > 0 && load > 0) {
+      const double r = walk / load;
+      std::printf("Load time over the bare walk of the values: %.2f (goal <= 2.50: %s)\n", r, r <= 2.5 ? "met" : "NOT met");
+    }
+    if (load > 0 && text > 0) std::printf("Export text time over load time: %.2f\n", load / text);
   }
 
 private:

@@ -1,10 +1,11 @@
 #include "calc/ExportFile.h"
 
 #include <array>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <system_error>
 
 #include "calc/MyRound1.h"
@@ -14,336 +15,528 @@
 
 namespace {
 
-// UTF-8 literal to 1251; every literal here is Russian or ASCII, so the
-// conversion cannot fail.
-std::string Cp(const char* utf8) { return codepage::Utf8ToCp1251(utf8).value(); }
+// A word of eight bytes, taken in and put out in memory order.
+using TWord = std::uint64_t;
+constexpr TWord kOnes = 0x0101010101010101ULL;
+constexpr TWord kHigh = kOnes * 0x80;
 
-// The keys and fixed lines of the file, in 1251, converted once.
-struct TKeys {
-  std::string IdFile = Cp("ИдФайл:");
-  std::string InfType = Cp("ТипИнф:ОТЧЕТНОСТЬНП");
-  std::string FormVersion = Cp("ВерсФорм:2.01");
-  std::string Receiver = Cp("ИдПол:");
-  std::string Program = Cp("ВерсПрог:Tavelia");
-  std::string DocCount = Cp("КолДок:1");
-  std::string SenderName = Cp("ФИООтпрФЛ:");
-  std::string SenderPhone = Cp("ТелОтпр:");
-  std::string IdDoc = Cp("ИдДок:");
-  std::string DocDate = Cp("ДатаДок:");
-  std::string Office = Cp("КодНО:");
-  std::string Presented = Cp("ДокПредст:3");
-  std::string Certificate = Cp("Свидетельство:,,");
-  std::string Okved = Cp("ОКВЭД:");
-  std::string Category = Cp("КатНП:");
-  std::string FormCount = Cp("КолФОтч:1");
-  std::string Name = Cp("ФИО:");
-  std::string Inn = Cp("ИННФЛ:");
-  std::string WorkPhone = Cp("ТелСлуж:");
-  std::string HomePhone = Cp("ТелДом:");
-  std::string BirthDate = Cp("ДатаРожд:");
-  std::string BirthPlace = Cp("МестоРожд:");
-  std::string Sex = Cp("Пол:");
-  std::string Citizenship = Cp("Гражд:");
-  std::string Document = Cp("УдЛичн:");
-  std::string DocumentDate = Cp("ДатаУдЛичн:");
-  std::string RussianAddress = Cp("АдрМЖ:643,");
-  std::string ForeignAddress = Cp("АдрИн:");
-  std::string FormSign = Cp("ПризФОтч:1");
-  std::string Knd = Cp("КНД:1151021");
-  std::string FormName = Cp("НаимФОтч:ДЕКЛАРАЦИЯ ПО НАЛОГУ НА ДОХОДЫ ФИЗИЧЕСКИХ ЛИЦ ЗА 200_ ГОД (ФОРМА 4-НДФЛ)");
-  std::string FormVer = Cp("ВерФОтч:2.00000");
-  std::string PeriodVersion = Cp("ПериодВерОтч:01.01.2003,");
-  std::string PeriodSign = Cp("ПризПериодОтч:3");
-  std::string PeriodStart = Cp("НачПериодОтч:01.01.2003");
-  std::string PeriodEnd = Cp("КонПериодОтч:31.12.2003");
-  std::string Units = Cp("ОКЕИ:383");
-  std::string Variant = Cp("ВарФОтч:001");
-  std::string LineCount = Cp("КолПокФОтч:");
-  std::string Income30 = Cp("ДохНалНр:");
-  std::string Total30 = Cp("ИтогоНр:");
-  std::string IncomeSpecial = Cp("ДоходСт:");
-  std::string Advance = Cp("НалогНр:");
-  std::string TaxDue = Cp("НалПодлНр:");
-  std::string TaxPaid = Cp("НалУплНр:");
-  std::string Refund = Cp("НалВозврНр:");
-  std::string ToPay = Cp("НалДоплНр:");
-  std::string Expected = Cp("ДохПредпНр:");
+TWord Load(const char* p) {
+  TWord w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+void Store(char* p, TWord w) { std::memcpy(p, &w, sizeof w); }
+
+// The high bit of every byte of w that equals c, exactly (no false hits next
+// to a match, as the quicker zero-byte test would give).
+TWord BytesEqual(TWord w, unsigned char c) {
+  const TWord x = w ^ (kOnes * c);
+  return ~(((x & ~kHigh) + ~kHigh) | x) & kHigh;
+}
+
+// Every "," of the word to a blank.
+TWord CommasToBlanks(TWord w) { return w ^ (BytesEqual(w, ',') >> 7) * (',' ^ ' '); }
+
+// All eight bytes printable ASCII (0x20..0x7F): no control character to blank
+// out and nothing for the code-page table to do.
+bool PrintableAscii(TWord w) {
+  // Below 0x80 each byte takes 0x60 without carrying into the next one.
+  return (w & kHigh) == 0 && ((w + kOnes * (0x80 - ' ')) & kHigh) == kHigh;
+}
+
+// a..z to A..Z, in a word of bytes below 0x80: the case is one bit.
+TWord UpperAscii(TWord w) {
+  const TWord lower = (w + kOnes * (0x80 - 'a')) & ~(w + kOnes * (0x80 - 'z' - 1)) & kHigh;
+  return w ^ (lower >> 2);
+}
+
+// How a value of the declaration is taken into the text.
+enum class TMap {
+  Stored,  // as stored
+  Upper,   // upper-cased
+  Text,    // TEXT: upper-cased, "," to a blank (trimming is the caller's)
 };
 
-const TKeys& Keys() {
-  static const TKeys keys;
-  return keys;
+template <TMap M>
+TWord MapAscii(TWord w) {
+  if constexpr (M != TMap::Stored) w = UpperAscii(w);
+  if constexpr (M == TMap::Text) w = CommasToBlanks(w);
+  return w;
 }
 
-const std::string kBlockEnd = "###";
-const std::string kDocMark = "@@@";
-const std::string kFileEnd = "===";
-const std::string kStars = "*********";
+using TTable = std::array<char, 256>;
 
-// Trimmed, commas to blanks, upper case.
-void AppendText(std::string& out, std::string_view value) {
-  // Each byte once through a table: upper case, and "," to a blank.
-  static const std::array<char, 256> kTable = [] {
-    std::array<char, 256> t{};
+// The text's code page: its keys, and a table for each way of taking a byte
+// of the declaration (Windows-1251) straight to the byte of the file (866).
+// Every table also turns control characters into blanks: a line break inside
+// a value (only a crafted declaration file has one) would split its line and
+// could smuggle in keys of its own.
+struct TCodePage {
+  static std::string K(const char* utf8) { return codepage::Cp1251ToCp866(codepage::Utf8ToCp1251(utf8).value()); }
+
+  // The keys and fixed lines of the file, converted once.
+  std::string IdFile = K("ИдФайл:");
+  std::string InfType = K("ТипИнф:ОТЧЕТНОСТЬНП");
+  std::string FormVersion = K("ВерсФорм:2.01");
+  std::string Receiver = K("ИдПол:");
+  std::string Program = K("ВерсПрог:Tavelia");
+  std::string DocCount = K("КолДок:1");
+  std::string SenderName = K("ФИООтпрФЛ:");
+  std::string SenderPhone = K("ТелОтпр:");
+  std::string IdDoc = K("ИдДок:");
+  std::string DocDate = K("ДатаДок:");
+  std::string Office = K("КодНО:");
+  std::string Presented = K("ДокПредст:3");
+  std::string Certificate = K("Свидетельство:,,");
+  std::string Okved = K("ОКВЭД:");
+  std::string Category = K("КатНП:");
+  std::string FormCount = K("КолФОтч:1");
+  std::string Name = K("ФИО:");
+  std::string Inn = K("ИННФЛ:");
+  std::string WorkPhone = K("ТелСлуж:");
+  std::string HomePhone = K("ТелДом:");
+  std::string BirthDate = K("ДатаРожд:");
+  std::string BirthPlace = K("МестоРожд:");
+  std::string Sex = K("Пол:");
+  std::string Citizenship = K("Гражд:");
+  std::string Document = K("УдЛичн:");
+  std::string DocumentDate = K("ДатаУдЛичн:");
+  std::string RussianAddress = K("АдрМЖ:643,");
+  std::string ForeignAddress = K("АдрИн:");
+  std::string FormSign = K("ПризФОтч:1");
+  std::string Knd = K("КНД:1151021");
+  std::string FormName = K("НаимФОтч:ДЕКЛАРАЦИЯ ПО НАЛОГУ НА ДОХОДЫ ФИЗИЧЕСКИХ ЛИЦ ЗА 200_ ГОД (ФОРМА 4-НДФЛ)");
+  std::string FormVer = K("ВерФОтч:2.00000");
+  std::string PeriodVersion = K("ПериодВерОтч:01.01.2003,");
+  std::string PeriodSign = K("ПризПериодОтч:3");
+  std::string PeriodStart = K("НачПериодОтч:01.01.2003");
+  std::string PeriodEnd = K("КонПериодОтч:31.12.2003");
+  std::string Units = K("ОКЕИ:383");
+  std::string Variant = K("ВарФОтч:001");
+  std::string LineCount = K("КолПокФОтч:");
+  std::string Income30 = K("ДохНалНр:");
+  std::string Total30 = K("ИтогоНр:");
+  std::string IncomeSpecial = K("ДоходСт:");
+  std::string Advance = K("НалогНр:");
+  std::string TaxDue = K("НалПодлНр:");
+  std::string TaxPaid = K("НалУплНр:");
+  std::string Refund = K("НалВозврНр:");
+  std::string ToPay = K("НалДоплНр:");
+  std::string Expected = K("ДохПредпНр:");
+
+  TTable Stored{};
+  TTable Upper{};
+  TTable Text{};
+  // Printable ASCII comes out of the tables as MapAscii makes it: then eight
+  // such bytes go through at once.
+  bool AsciiByWord = true;
+
+  TCodePage() {
     for (int b = 0; b < 256; ++b) {
-      const char c = static_cast<char>(b);
-      t[static_cast<std::size_t>(b)] = c == ',' ? ' ' : codepage::UpperCase1251(std::string_view(&c, 1))[0];
+      const std::string c(1, b < ' ' ? ' ' : static_cast<char>(b));
+      std::string text = c;
+      CommasToSpaces(text);
+      Stored[b] = codepage::Cp1251ToCp866(c)[0];
+      Upper[b] = codepage::Cp1251ToCp866(codepage::UpperCase1251(c))[0];
+      Text[b] = codepage::Cp1251ToCp866(codepage::UpperCase1251(text))[0];
+      if (b >= ' ' && b < 0x80) {
+        const auto same = [b](const TTable& t, TWord w) { return static_cast<unsigned char>(t[b]) == (w & 0xFF); };
+        const TWord w = static_cast<TWord>(b);
+        AsciiByWord = AsciiByWord && same(Stored, MapAscii<TMap::Stored>(w)) && same(Upper, MapAscii<TMap::Upper>(w)) &&
+                      same(Text, MapAscii<TMap::Text>(w));
+      }
     }
-    return t;
-  }();
-  std::size_t b = 0, e = value.size();
-  while (b < e && static_cast<unsigned char>(value[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(value[e - 1]) <= ' ') --e;
-  const std::size_t at = out.size();
-  out.resize(at + (e - b));
-  for (std::size_t i = b; i < e; ++i) out[at + i - b] = kTable[static_cast<unsigned char>(value[i])];
-}
-
-std::string Text(const std::string& value) {
-  std::string t;
-  AppendText(t, value);
-  return t;
-}
-
-void AppendPlain(std::string& out, Money amount) {
-  char buf[Money::kMaxTextSize];
-  out.append(buf, amount.ToChars(buf));
-}
-
-// PLAIN passed through TwoDecimals, appended.
-void AppendSum2(std::string& out, Money amount) {
-  char buf[Money::kMaxTextSize + 3];
-  std::size_t n = amount.ToChars(buf);
-  const std::string_view text(buf, n);
-  const auto point = text.find('.');
-  if (point == std::string_view::npos) {
-    std::memcpy(buf + n, ".00", 3);
-    n += 3;
-  } else if (n - point - 1 == 1) {
-    buf[n++] = '0';
   }
-  out.append(buf, n);
+
+  template <TMap M>
+  const TTable& Table() const {
+    if constexpr (M == TMap::Stored) return Stored;
+    else if constexpr (M == TMap::Upper) return Upper;
+    else return Text;
+  }
+};
+
+const TCodePage& Page() {
+  static const TCodePage page;
+  return page;
 }
 
-std::string Plain(Money amount) { return amount.ToString(); }
-
-std::string Sum2(Money amount) {
-  std::string t;
-  AppendSum2(t, amount);
-  return t;
+// Value without the blanks and control characters at its ends.
+std::string_view Trimmed(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
 }
 
-void AppendNumber(std::string& out, std::int32_t v) {
-  char buf[12];
-  out.append(buf, static_cast<std::size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
+// TwoDecimals over text[0, size), with room for three more bytes; returns the new size.
+std::size_t PadToTwoDecimals(char* text, std::size_t size) {
+  std::size_t point = size;
+  for (std::size_t i = 0; i < size; ++i)
+    if (text[i] == ',' || text[i] == '.') {
+      text[i] = '.';
+      if (point == size) point = i;
+    }
+  if (point == size) {
+    std::memcpy(text + size, ".00", 3);
+    return size + 3;
+  }
+  if (size - point - 1 == 1) text[size++] = '0';
+  return size;
 }
 
-std::string FullName(const TPersonInfo& info) {
-  // Without a patronymic the name ends in its comma: "ИВАНОВ,ИВАН,".
-  return Text(info.Surname) + "," + Text(info.FirstName) + "," + Text(info.Patronymic);
-}
-
-std::string Inn12(const TPersonInfo& info) {
-  std::string inn = codepage::Trim(info.INN);
-  return inn.empty() ? "000000000000" : inn;
-}
-
-std::string Phone(const TPersonPhone& phone) { return phone.PhoneCode + phone.PhoneNumber; }
-
-std::string TwoDigits(int value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d", value);
-  return buf;
-}
-
-std::string FourDigits(int value) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d", value);
-  return buf;
-}
-
-
-}  // namespace
-
-void CommasToSpaces(std::string& text) {
-  for (char& c : text)
-    if (c == ',') c = ' ';
-}
-
-void TwoDecimals(std::string& text) {
-  for (char& c : text)
-    if (c == ',') c = '.';
-  auto point = text.find('.');
-  if (point == std::string::npos) text += ".00";
-  else if (text.size() - point - 1 == 1) text += "0";
-}
-
-namespace {
-
-// The lines of the file, one after the other in one text (Windows-1251, each
-// line ended by CR LF), as they are made: a file of 65 535 incomes has twice
-// as many lines.
+// The file's text, made straight into a buffer that is handed to the sink
+// whenever it fills: 4.6 MB of text never sit in memory at once.
 class TExportText {
 public:
-  explicit TExportText(std::size_t expected) { text_.reserve(expected); }
+  TExportText(const TCodePage& page, const TExportSink& sink) : page_(page), sink_(sink) {}
 
-  // The line being made is appended to Line(); Add ends it.
-  std::string& Line() { return text_; }
-  void Add() {
-    // A line break inside a value (only a crafted declaration file has one)
-    // would split its line and could smuggle in keys of its own.
-    for (std::size_t i = start_; i < text_.size(); ++i)
-      if (static_cast<unsigned char>(text_[i]) < ' ') text_[i] = ' ';
-    // The report's own lines: from "ПризФОтч:1" on, block ends left out.
-    if (counting_ && text_.compare(start_, std::string::npos, kBlockEnd) != 0) ++counted_;
-    text_ += "\r\n";
-    start_ = text_.size();
+  const TCodePage& Keys() const { return page_; }
+
+  // Bytes already in the file's code page: keys, digits, markers.
+  void Raw(std::string_view s) {
+    while (!s.empty()) {
+      const std::size_t n = Room(s.size());
+      std::memcpy(at_, s.data(), n);
+      at_ += n;
+      s.remove_prefix(n);
+    }
   }
-  void Add(std::string_view line) {
-    text_ += line;
-    Add();
+  void Raw(char c) {
+    Room(1);
+    *at_++ = c;
   }
-  void StartCounting() { counting_ = true; }
-  // The line that gets the count: it is written once everything is counted.
-  void AddCountLine(const std::string& key) {
-    Add(key);
-    countAt_ = text_.size() - 2;
+
+  // Bytes of the declaration, through one of the page's tables.
+  template <TMap M>
+  void Mapped(std::string_view s) {
+    while (!s.empty()) {
+      const std::size_t n = Room(s.size());
+      at_ = MapInto<M>(at_, s.substr(0, n));
+      s.remove_prefix(n);
+    }
   }
-  // The whole text, the count in place; neither the document end nor the
-  // file end counts.
-  std::string Finish() {
-    text_.insert(countAt_, std::to_string(counted_ - 2));
-    return std::move(text_);
+
+  // TEXT: trimmed, commas to blanks, upper case.
+  void Text(std::string_view s) { Mapped<TMap::Text>(Trimmed(s)); }
+
+  // PLAIN: the shortest decimal form.
+  void Plain(Money amount) {
+    Room(Money::kMaxTextSize);
+    at_ += amount.ToChars(at_);
+  }
+  // SUM2: PLAIN through TwoDecimals.
+  void Sum2(Money amount) {
+    Room(Money::kMaxTextSize + 3);
+    at_ += PadToTwoDecimals(at_, amount.ToChars(at_));
+  }
+  void Number(long long v) {
+    Room(20);
+    at_ = std::to_chars(at_, at_ + 20, v).ptr;
+  }
+  // As printf's "%0*d" gives it.
+  void Digits(int value, int width) {
+    if (value >= 0 && width <= 4 && value < (width == 2 ? 100 : 10000)) {
+      Room(static_cast<std::size_t>(width));
+      for (int i = width - 1; i >= 0; --i, value /= 10) at_[i] = static_cast<char>('0' + value % 10);
+      at_ += width;
+      return;
+    }
+    char buf[16];
+    const int n = std::snprintf(buf, sizeof buf, "%0*d", width, value);
+    Raw(std::string_view(buf, static_cast<std::size_t>(n)));
+  }
+
+  // One income's line and the block end after it, "key" TEXT "," code ","
+  // SUM2 ["," rate] "," PLAIN. Most lines fit the room left in one piece
+  // and are made straight into it.
+  void IncomeLine(std::string_view key, const TIncomeList& list, std::size_t i, bool withRate) {
+    const TPercent& e = list[i];
+    const std::string_view name = Trimmed(list.SourceName(i));
+    const std::size_t most = key.size() + name.size() + 12 + 3 * (Money::kMaxTextSize + 4) + 7;
+    if (Free() < most) Finish();
+    if (Free() < most) {
+      // Longer than a piece.
+      Raw(key);
+      Mapped<TMap::Text>(name);
+      Raw(',');
+      Number(e.Code);
+      Raw(',');
+      Sum2(e.Amount);
+      Raw(',');
+      if (withRate) {
+        Plain(e.Rate);
+        Raw(',');
+      }
+      Plain(e.TaxWithheld);
+      Raw(std::string_view("\r\n###\r\n"));
+      return;
+    }
+    char* p = at_;
+    std::memcpy(p, key.data(), key.size());
+    p = MapInto<TMap::Text>(p + key.size(), name);
+    *p++ = ',';
+    p = std::to_chars(p, p + 11, e.Code).ptr;
+    *p++ = ',';
+    p += PadToTwoDecimals(p, e.Amount.ToChars(p));
+    *p++ = ',';
+    if (withRate) {
+      p += e.Rate.ToChars(p);
+      *p++ = ',';
+    }
+    p += e.TaxWithheld.ToChars(p);
+    std::memcpy(p, "\r\n###\r\n", 7);
+    at_ = p + 7;
+  }
+
+  void End() { Raw(std::string_view("\r\n")); }
+  void Line(std::string_view s) {
+    Raw(s);
+    End();
+  }
+
+  void Finish() {
+    if (at_ != buf_) sink_(std::string_view(buf_, static_cast<std::size_t>(at_ - buf_)));
+    at_ = buf_;
   }
 
 private:
-  std::string text_;
-  std::size_t start_ = 0;
-  bool counting_ = false;
-  long counted_ = 0;
-  std::size_t countAt_ = 0;
+  std::size_t Free() const { return static_cast<std::size_t>(buf_ + sizeof buf_ - at_); }
+
+  // s through the table of M into out, which has room for it; eight bytes at
+  // a time where all eight are printable ASCII. Returns the end.
+  template <TMap M>
+  char* MapInto(char* out, std::string_view s) const {
+    const TTable& table = page_.Table<M>();
+    const char* in = s.data();
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    if (page_.AsciiByWord)
+      for (; i + 8 <= n; i += 8) {
+        const TWord w = Load(in + i);
+        if (PrintableAscii(w)) {
+          Store(out + i, MapAscii<M>(w));
+        } else {
+          for (std::size_t j = i; j < i + 8; ++j) out[j] = table[static_cast<unsigned char>(in[j])];
+        }
+      }
+    for (; i < n; ++i) out[i] = table[static_cast<unsigned char>(in[i])];
+    return out + n;
+  }
+
+  // Room for want bytes, or for as many as there is room for when want is
+  // large (the callers that ask for few take exactly that many); returns how
+  // many.
+  std::size_t Room(std::size_t want) {
+    std::size_t room = static_cast<std::size_t>(buf_ + sizeof buf_ - at_);
+    if (room < want && room < kSmall) {
+      Finish();
+      room = sizeof buf_;
+    }
+    return want < room ? want : room;
+  }
+
+  static constexpr std::size_t kSmall = 64;
+  static_assert(Money::kMaxTextSize + 3 <= kSmall);
+  const TCodePage& page_;
+  const TExportSink& sink_;
+  char buf_[128 * 1024];
+  char* at_ = buf_;
 };
 
-// The whole file's text in Windows-1251. Uses the stored totals.
-std::string ExportText(const TDeclClass& decl, const TDateTime& now) {
-  const TKeys& k = Keys();
-  const TPerson& p = decl.Person;
-  const std::string inn12 = Inn12(p.Info);
-  const std::string name = FullName(p.Info);
-  const std::string workPhone = Phone(p.WorkPhone);
-  const bool noInn = codepage::Trim(p.Info.INN).empty();
-
-  // About a line and a block end of some 70 bytes for each income.
-  std::size_t expected = 4096;
-  for (const TIncomeList* list : {&decl.Incomes30, &decl.IncomesSpecial})
-    expected += list->SourceNameBytes() + 80 * list->size();
-  TExportText out(expected);
-  auto add = [&](const std::string& line) { out.Add(line); };
-
-  add(k.IdFile + inn12 + kStars + "2003" + TwoDigits(now.Date.Month) + TwoDigits(now.Date.Day) +
-      TwoDigits(now.Hour) + TwoDigits(now.Minute) + TwoDigits(now.Second));
-  add(k.InfType);
-  add(k.FormVersion);
-  add(k.Receiver + decl.InspectionCode);
-  add(k.Program);
-  add(k.DocCount);
-  add(kBlockEnd);
-  add(k.SenderName + name);
-  add(k.SenderPhone + workPhone);
-  add(kBlockEnd);
-  add(kDocMark);
-  add(k.IdDoc + inn12 + kStars + FourDigits(now.Date.Year) + "00000001");
-  add(k.DocDate + FormatDate(now.Date));
-  add(k.Office + decl.InspectionCode);
-  add(k.Presented);
-  add(k.Certificate);
-  add(k.Okved);
-  add(k.Category);
-  add(k.FormCount);
-  add(kBlockEnd);
-  add(k.Name + name);
-  add(k.Inn + p.Info.INN);
-  const std::string workPhoneLine = k.WorkPhone + workPhone;
-  add(workPhoneLine);
-  if (codepage::Trim(workPhoneLine) == k.WorkPhone) add(k.HomePhone + Phone(p.HomePhone));
-  if (noInn) {
-    const TPersonAddress& a = p.Address;
-    add(k.BirthDate + p.Info.BirthDate);
-    add(k.BirthPlace);
-    add(k.Sex);
-    add(k.Citizenship);
-    add(k.Document + p.Doc.DocCode + "," + p.Doc.DocSeriesNumber);
-    add(k.DocumentDate + p.Doc.DocIssueDate);
-    add(k.RussianAddress + codepage::UpperCase1251(codepage::Trim(a.PostIndex)) + "," + a.RegionCode + "," +
-        Text(a.District) + "," + Text(a.City) + "," + Text(a.Settlement) + "," + Text(a.Street) + "," +
-        Text(a.House) + "," + Text(a.Building) + "," + Text(a.Flat));
-    add(k.ForeignAddress + codepage::UpperCase1251(a.ForeignAddress));
-  }
-  add(kBlockEnd);
-
-  out.StartCounting();
-  add(k.FormSign);
-  add(k.Knd);
-  add(k.FormName);
-  add(k.FormVer);
-  add(k.PeriodVersion);
-  add(k.PeriodSign);
-  add(k.PeriodStart);
-  add(k.PeriodEnd);
-  add(k.Units);
-  add(k.Variant);
-  out.AddCountLine(k.LineCount);
-  add(kBlockEnd);
-
-  // Each income line is made in place: there may be tens of thousands.
-  auto incomeLine = [&](const std::string& key, const TIncomeList& list, std::size_t i, bool withRate) {
-    const TPercent& income = list[i];
-    std::string& line = out.Line();
-    line += key;
-    AppendText(line, list.SourceName(i));
-    line += ',';
-    AppendNumber(line, income.Code);
-    line += ',';
-    AppendSum2(line, income.Amount);
-    line += ',';
-    if (withRate) {
-      AppendPlain(line, income.Rate);
-      line += ',';
-    }
-    AppendPlain(line, income.TaxWithheld);
-    out.Add();
-    out.Add(kBlockEnd);
-  };
-  for (std::size_t i = 0; i < decl.Incomes30.size(); ++i) incomeLine(k.Income30, decl.Incomes30, i, false);
-  if (!decl.Incomes30.empty()) {
-    const TIncome30Totals totals = Income30Totals(decl);
-    add(k.Total30 + Sum2(totals.AmountSum) + "," + Plain(totals.TaxWithheldSum));
-    add(kBlockEnd);
-  }
-  for (std::size_t i = 0; i < decl.IncomesSpecial.size(); ++i) incomeLine(k.IncomeSpecial, decl.IncomesSpecial, i, true);
-  if (Plain(decl.AdvanceTax) != "0") add(k.Advance + Plain(decl.AdvanceTax));
-  add(k.TaxDue + Plain(decl.TaxTotal));
-  add(k.TaxPaid + Plain(decl.TaxPaidTotal));
-  if (!decl.TaxToRefund.IsZero()) add(k.Refund + Plain(decl.TaxToRefund));
-  if (!decl.TaxToPay.IsZero()) add(k.ToPay + Plain(decl.TaxToPay));
-  if (Plain(decl.ExpectedIncome) != "0") add(k.Expected + Sum2(decl.ExpectedIncome));
-  add(kBlockEnd);
-  add(kDocMark);
-  add(kFileEnd);
-  return out.Finish();
-}
+// Every byte of the given phone's code and number a blank or a control character.
+bool Blank(const TPersonPhone& phone) { return Trimmed(phone.PhoneCode).empty() && Trimmed(phone.PhoneNumber).empty(); }
 
 }  // namespace
 
-std::vector<std::string> BuildExportLines(const TDeclClass& decl, const TDateTime& now) {
-  const std::string text = ExportText(decl, now);
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find("\r\n", at);
-    lines.emplace_back(text, at, end - at);
-    at = end + 2;
+void BuildExportText(const TDeclClass& decl, const TDateTime& now, const TExportSink& sink) {
+  auto text = std::make_unique<TExportText>(Page(), sink);
+  TExportText& out = *text;
+  const TCodePage& k = out.Keys();
+  const TPerson& p = decl.Person;
+  const std::string_view inn = Trimmed(p.Info.INN);
+  const bool noInn = inn.empty();
+  auto inn12 = [&] {
+    if (noInn) out.Raw("000000000000");
+    else out.Mapped<TMap::Stored>(inn);
+  };
+  auto name = [&] {
+    // Without a patronymic the name ends in its comma: "ИВАНОВ,ИВАН,".
+    out.Text(p.Info.Surname);
+    out.Raw(',');
+    out.Text(p.Info.FirstName);
+    out.Raw(',');
+    out.Text(p.Info.Patronymic);
+  };
+  auto phone = [&](const TPersonPhone& ph) {
+    out.Mapped<TMap::Stored>(ph.PhoneCode);
+    out.Mapped<TMap::Stored>(ph.PhoneNumber);
+  };
+  auto keyStored = [&](const std::string& key, const std::string& value) {
+    out.Raw(key);
+    out.Mapped<TMap::Stored>(value);
+    out.End();
+  };
+  const char* const kBlockEnd = "###";
+  const char* const kDocMark = "@@@";
+  const char* const kStars = "*********";
+
+  out.Raw(k.IdFile);
+  inn12();
+  out.Raw(kStars);
+  out.Raw("2003");
+  out.Digits(now.Date.Month, 2);
+  out.Digits(now.Date.Day, 2);
+  out.Digits(now.Hour, 2);
+  out.Digits(now.Minute, 2);
+  out.Digits(now.Second, 2);
+  out.End();
+  out.Line(k.InfType);
+  out.Line(k.FormVersion);
+  keyStored(k.Receiver, decl.InspectionCode);
+  out.Line(k.Program);
+  out.Line(k.DocCount);
+  out.Line(kBlockEnd);
+  out.Raw(k.SenderName);
+  name();
+  out.End();
+  out.Raw(k.SenderPhone);
+  phone(p.WorkPhone);
+  out.End();
+  out.Line(kBlockEnd);
+  out.Line(kDocMark);
+  out.Raw(k.IdDoc);
+  inn12();
+  out.Raw(kStars);
+  out.Digits(now.Date.Year, 4);
+  out.Raw("00000001");
+  out.End();
+  out.Raw(k.DocDate);
+  out.Raw(FormatDate(now.Date));
+  out.End();
+  keyStored(k.Office, decl.InspectionCode);
+  out.Line(k.Presented);
+  out.Line(k.Certificate);
+  out.Line(k.Okved);
+  out.Line(k.Category);
+  out.Line(k.FormCount);
+  out.Line(kBlockEnd);
+  out.Raw(k.Name);
+  name();
+  out.End();
+  keyStored(k.Inn, p.Info.INN);
+  out.Raw(k.WorkPhone);
+  phone(p.WorkPhone);
+  out.End();
+  // The home phone stands in when the work phone line is the bare key.
+  if (Blank(p.WorkPhone)) {
+    out.Raw(k.HomePhone);
+    phone(p.HomePhone);
+    out.End();
   }
-  return lines;
+  if (noInn) {
+    const TPersonAddress& a = p.Address;
+    keyStored(k.BirthDate, p.Info.BirthDate);
+    out.Line(k.BirthPlace);
+    out.Line(k.Sex);
+    out.Line(k.Citizenship);
+    out.Raw(k.Document);
+    out.Mapped<TMap::Stored>(p.Doc.DocCode);
+    out.Raw(',');
+    out.Mapped<TMap::Stored>(p.Doc.DocSeriesNumber);
+    out.End();
+    keyStored(k.DocumentDate, p.Doc.DocIssueDate);
+    out.Raw(k.RussianAddress);
+    out.Mapped<TMap::Upper>(Trimmed(a.PostIndex));
+    out.Raw(',');
+    out.Mapped<TMap::Stored>(a.RegionCode);
+    for (const std::string* part : {&a.District, &a.City, &a.Settlement, &a.Street, &a.House, &a.Building, &a.Flat}) {
+      out.Raw(',');
+      out.Text(*part);
+    }
+    out.End();
+    out.Raw(k.ForeignAddress);
+    out.Mapped<TMap::Upper>(a.ForeignAddress);
+    out.End();
+  }
+  out.Line(kBlockEnd);
+
+  // The lines written under a condition; the report's line count below
+  // follows from them.
+  const bool withTotal30 = !decl.Incomes30.empty();
+  const bool withAdvance = decl.AdvanceTax.ToString() != "0";
+  const bool withRefund = !decl.TaxToRefund.IsZero();
+  const bool withToPay = !decl.TaxToPay.IsZero();
+  const bool withExpected = decl.ExpectedIncome.ToString() != "0";
+  // The lines from "ПризФОтч:1" to the file's end other than block ends,
+  // less the document end and the file end: the eleven of the report's
+  // head, one per income and the tax lines.
+  const long long count = 11 + static_cast<long long>(decl.Incomes30.size()) + withTotal30 +
+                          static_cast<long long>(decl.IncomesSpecial.size()) + withAdvance + 2 + withRefund +
+                          withToPay + withExpected;
+
+  out.Line(k.FormSign);
+  out.Line(k.Knd);
+  out.Line(k.FormName);
+  out.Line(k.FormVer);
+  out.Line(k.PeriodVersion);
+  out.Line(k.PeriodSign);
+  out.Line(k.PeriodStart);
+  out.Line(k.PeriodEnd);
+  out.Line(k.Units);
+  out.Line(k.Variant);
+  out.Raw(k.LineCount);
+  out.Number(count);
+  out.End();
+  out.Line(kBlockEnd);
+
+  for (std::size_t i = 0; i < decl.Incomes30.size(); ++i) out.IncomeLine(k.Income30, decl.Incomes30, i, false);
+  if (withTotal30) {
+    const TIncome30Totals totals = Income30Totals(decl);
+    out.Raw(k.Total30);
+    out.Sum2(totals.AmountSum);
+    out.Raw(',');
+    out.Plain(totals.TaxWithheldSum);
+    out.End();
+    out.Line(kBlockEnd);
+  }
+  for (std::size_t i = 0; i < decl.IncomesSpecial.size(); ++i)
+    out.IncomeLine(k.IncomeSpecial, decl.IncomesSpecial, i, true);
+  auto taxLine = [&](const std::string& key, Money amount) {
+    out.Raw(key);
+    out.Plain(amount);
+    out.End();
+  };
+  if (withAdvance) taxLine(k.Advance, decl.AdvanceTax);
+  taxLine(k.TaxDue, decl.TaxTotal);
+  taxLine(k.TaxPaid, decl.TaxPaidTotal);
+  if (withRefund) taxLine(k.Refund, decl.TaxToRefund);
+  if (withToPay) taxLine(k.ToPay, decl.TaxToPay);
+  if (withExpected) {
+    out.Raw(k.Expected);
+    out.Sum2(decl.ExpectedIncome);
+    out.End();
+  }
+  out.Line(kBlockEnd);
+  out.Line(kDocMark);
+  out.Line("===");
+  out.Finish();
+}
+
+void CommasToSpaces(std::string& text) {
+  char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) Store(p + i, CommasToBlanks(Load(p + i)));
+  for (; i < n; ++i)
+    if (p[i] == ',') p[i] = ' ';
+}
+
+void TwoDecimals(std::string& text) {
+  const std::size_t size = text.size();
+  text.resize(size + 3);
+  text.resize(PadToTwoDecimals(text.data(), size));
 }
 
 std::string ExportFileName(const TDeclClass& decl) {
@@ -356,13 +549,12 @@ std::string ExportFileName(const TDeclClass& decl) {
 }
 
 std::string WriteExportFile(const TDeclClass& decl, const std::string& folder, const TDateTime& now) {
-  // Line ends are the same bytes in both code pages.
-  std::string bytes = ExportText(decl, now);
-  codepage::Cp1251ToCp866InPlace(bytes);
   std::string path = ExportFileName(decl);
   if (!folder.empty()) path = (folder.back() == '/' ? folder : folder + "/") + path;
   try {
-    WriteFileAtomically(path, bytes);
+    TAtomicFile file(path);
+    BuildExportText(decl, now, [&](std::string_view piece) { file.Write(piece); });
+    file.Commit();
   } catch (const std::system_error& e) {
     throw EExportWrite("Не удалось записать файл " + path + ": " + WriteFailureReason(e));
   }

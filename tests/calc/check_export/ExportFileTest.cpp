@@ -16,6 +16,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "calc/check_export/ExportKnownTexts.h"
 #include "calc/check_export/Fixtures.h"
 
 namespace fs = std::filesystem;
@@ -41,8 +42,6 @@ TPercent& Add30(TDeclClass& d, const std::string& source, int code, const char* 
   e.Rate = Money::FromRoubles(30);
   return e;
 }
-
-std::vector<std::string> Lines(const TDeclClass& d) { return fixtures::ToUtf8(BuildExportLines(d, kNow)); }
 
 // The lines that begin with this key (the key includes its colon).
 std::vector<std::string> WithKey(const std::vector<std::string>& lines, const std::string& key) {
@@ -70,6 +69,39 @@ std::string Utf8To866(const std::string& utf8) {
   iconv_close(cd);
   out.resize(out.size() - dstLeft);
   return out;
+}
+
+// The bytes of the export file, all pieces together.
+std::string ExportText(const TDeclClass& d, const TDateTime& now) {
+  std::string text;
+  BuildExportText(d, now, [&](std::string_view piece) { text += piece; });
+  return text;
+}
+
+// Code page 866 to UTF-8, independent of the program's own tables.
+std::string Utf8Of866(const std::string& cp866) {
+  iconv_t cd = iconv_open("UTF-8", "CP866");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  std::string out(cp866.size() * 3 + 4, '\0');
+  char* src = const_cast<char*>(cp866.data());
+  std::size_t srcLeft = cp866.size();
+  char* dst = out.data();
+  std::size_t dstLeft = out.size();
+  EXPECT_NE(iconv(cd, &src, &srcLeft, &dst, &dstLeft), static_cast<std::size_t>(-1));
+  iconv_close(cd);
+  out.resize(out.size() - dstLeft);
+  return out;
+}
+
+// The lines of the export's text in UTF-8, each of them ended by CR LF.
+std::vector<std::string> Lines(const TDeclClass& d, const TDateTime& now = kNow) {
+  const std::string text = ExportText(d, now);
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(Utf8Of866(text.substr(at, end - at)));
+  EXPECT_EQ(at, text.size()) << "text after the last CR LF";
+  return lines;
 }
 
 class TempDir {
@@ -114,6 +146,18 @@ TEST(ExportFormats, CommasToSpaces) {
   std::string t = ",a,,b,";
   CommasToSpaces(t);
   EXPECT_EQ(t, " a  b ");
+
+  // Eight bytes go at once: every byte value, at every place in a word and
+  // in the tail after the last whole word.
+  for (std::size_t shift = 0; shift < 9; ++shift) {
+    std::string in(shift, ',');
+    for (int b = 0; b < 256; ++b) in += static_cast<char>(b);
+    in += ",\xAC,\x2C";
+    std::string expected = in;
+    std::replace(expected.begin(), expected.end(), ',', ' ');
+    CommasToSpaces(in);
+    EXPECT_EQ(in, expected) << shift;
+  }
 }
 
 TEST(ExportFileName, TakesFiveDigitsOfTheInnOrZeros) {
@@ -231,6 +275,46 @@ const std::vector<std::string> kGolden = {
     "===",
 };
 
+// Each known input goes into its field of a declaration that has one 30 %
+// income; the field's part of its line must be what the earlier export
+// wrote, byte for byte.
+TEST(ExportText, SameBytesAsTheEarlierExportForOddValues) {
+  using namespace known_texts;
+  struct {
+    const char* Key;
+    std::string Suffix;  // what the line has after the field
+  } lines[] = {{"ДохНалНр:", ",1010,1.00,0"}, {"ФИО:", ",,"}, {"АдрИн:", ""},
+               {"АдрМЖ:643,", ",,,,,,,,"},     {"ИдПол:", ""}, {"ТелОтпр:", ""}};
+  for (const TKnownText& known : kKnownTexts) {
+    std::string value;
+    for (int i = 0; i < known.Times; ++i) value += known.In;
+    for (const auto& [field, out] : known.Out) {
+      TDeclClass d;
+      TPercent& e = d.Income30(d.AddIncome30());
+      e.Code = 1010;
+      e.Amount = Money::FromRoubles(1);
+      switch (field) {
+        case kSource: d.Incomes30.SetSourceName(0, value); break;
+        case kSurname: d.Person.Info.Surname = value; break;
+        case kForeign: d.Person.Address.ForeignAddress = value; break;
+        case kPostIndex: d.Person.Address.PostIndex = value; break;
+        case kInspection: d.InspectionCode = value; break;
+        case kWorkPhone: d.Person.WorkPhone.PhoneNumber = value; break;
+      }
+      const std::string text = ExportText(d, kNow);
+      const std::string key = "\r\n" + Utf8To866(lines[field].Key);
+      const std::size_t at = text.find(key);
+      ASSERT_NE(at, std::string::npos) << known.Name;
+      const std::size_t from = at + key.size();
+      std::string expected;
+      for (int i = 0; i < known.Times; ++i) expected += out;
+      expected += lines[field].Suffix;
+      EXPECT_EQ(text.substr(from, text.find("\r\n", from) - from), expected)
+          << known.Name << ", field " << lines[field].Key;
+    }
+  }
+}
+
 TEST(ExportLines, WholeDeclarationWithoutInn) {
   TDeclClass d;
   FillGolden(d);
@@ -250,6 +334,22 @@ TEST(ExportFile, WritesTheGoldenFileInCp866WithCrLf) {
   // "ИдФайл:" in 866, so a 1251 file would not pass for one.
   EXPECT_EQ(ReadAll(path).substr(0, 7), "\x88\xa4\x94\xa0\xa9\xab:");
   EXPECT_THAT(dir.Entries(), ElementsAreArray({"O0000002.001"}));
+}
+
+// The file is written in pieces as the text is made: all of them arrive, in order.
+TEST(ExportFile, LargeFileIsTheWholeText) {
+  TDeclClass d;
+  FillGolden(d);
+  for (int i = 0; i < 6000; ++i) Add30(d, "Источник дохода номер " + std::to_string(i), 1010 + i % 50, "1234.5", "370");
+  TempDir dir;
+  const std::string file = ReadAll(WriteExportFile(d, dir.Path(), kNow));
+  EXPECT_GT(file.size(), 2u * 128 * 1024);
+  EXPECT_EQ(file, ExportText(d, kNow));
+  const auto lines = Lines(d);
+  EXPECT_THAT(lines, Contains("ДохНалНр:ИСТОЧНИК ДОХОДА НОМЕР 5999,1059,1234.50,370"));
+  // The golden declaration's 19 lines and one more for each income.
+  EXPECT_THAT(WithKey(lines, "КолПокФОтч:"), ElementsAreArray({"КолПокФОтч:" + std::to_string(19 + 6000)}));
+  EXPECT_EQ(lines.back(), "===");
 }
 
 TEST(ExportFile, TrailingSlashOfTheFolderIsNotDoubled) {
@@ -458,7 +558,7 @@ TEST(ExportLines, ReportLineCount) {
 
 TEST(ExportLines, UsesTheGivenMomentForItsStamps) {
   TDeclClass d;
-  auto lines = fixtures::ToUtf8(BuildExportLines(d, TDateTime{{2005, 12, 31}, 23, 59, 58}));
+  auto lines = Lines(d, TDateTime{{2005, 12, 31}, 23, 59, 58});
   EXPECT_EQ(lines[0], "ИдФайл:000000000000*********20031231235958");
   EXPECT_EQ(lines[11], "ИдДок:000000000000*********200500000001");
   EXPECT_EQ(lines[12], "ДатаДок:31.12.2005");
