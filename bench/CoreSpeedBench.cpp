@@ -17,6 +17,7 @@
 
 #include "BenchSupport.h"
 #include "model/DeclClass.h"
+#include "storage/DeclFile.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ struct TFixture {
     Fill(decl);
     // Written plainly, so that the file sits in the page cache the same way
     // whichever way a save writes it: the mmap pass is sensitive to that.
-    const std::string bytes = decl.SaveToBytes();
+    const std::string bytes = SaveDeclarationToBytes(decl);
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     size = bytes.size();
   }
@@ -97,7 +98,7 @@ void BM_LoadFromFile(benchmark::State& state) {
   const std::string& path = Fixture().path;
   for (auto _ : state) {
     auto d = std::make_unique<TDeclClass>();
-    d->LoadFromFile(path);
+    LoadDeclarationFile(*d, path);
     benchmark::DoNotOptimize(d->IncomesSpecial.data());
     // Freeing the declaration is not part of loading it.
     state.PauseTiming();
@@ -111,7 +112,7 @@ void BM_LoadFromFile(benchmark::State& state) {
 void BM_SaveToBytes(benchmark::State& state) {
   const TDeclClass& d = Fixture().decl;
   for (auto _ : state) {
-    std::string bytes = d.SaveToBytes();
+    std::string bytes = SaveDeclarationToBytes(d);
     benchmark::DoNotOptimize(bytes.data());
   }
   Bytes(state);
@@ -121,7 +122,7 @@ void BM_SaveToBytes(benchmark::State& state) {
 void BM_SaveToFile(benchmark::State& state) {
   const TDeclClass& d = Fixture().decl;
   const std::string path = Fixture().folder.File("saved.nrd");
-  for (auto _ : state) d.SaveToFile(path);
+  for (auto _ : state) SaveDeclaration(d, path);
   Bytes(state);
 }
 
@@ -182,7 +183,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) {
       TDeclClass d;
       Fill(d);
-      d.SaveToFile(argv[i] + std::strlen(prefix));
+      SaveDeclaration(d, argv[i] + std::strlen(prefix));
       return 0;
     }
   }

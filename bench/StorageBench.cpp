@@ -12,6 +12,7 @@
 #include "BenchSupport.h"
 #include "model/DeclClass.h"
 #include "storage/FileLoader.h"
+#include "storage/DeclFile.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void BM_SaveToFile(benchmark::State& state) {
   TDeclClass d;
   Fill(d, static_cast<int>(state.range(0)));
   const std::string path = folder.File("bench.nrd");
-  for (auto _ : state) d.SaveToFile(path);
+  for (auto _ : state) SaveDeclaration(d, path);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.StoredSize()));
 }
 
@@ -48,12 +49,12 @@ void BM_LoadFromFile(benchmark::State& state) {
   {
     TDeclClass d;
     Fill(d, static_cast<int>(state.range(0)));
-    d.SaveToFile(path);
+    SaveDeclaration(d, path);
     size = d.StoredSize();
   }
   for (auto _ : state) {
     TDeclClass d;
-    d.LoadFromFile(path);
+    LoadDeclarationFile(d, path);
     benchmark::DoNotOptimize(d.Incomes30.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));

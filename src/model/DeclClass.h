@@ -7,9 +7,6 @@
 
 #include "model/Money.h"
 
-class mTFileLoader;
-class mTDocumentStorage;
-
 // Texts of the declaration are Windows-1251 bytes, exactly as typed.
 
 struct TPersonInfo {
@@ -54,11 +51,6 @@ public:
   TPersonAddress Address;
   TPersonPhone HomePhone;
   TPersonPhone WorkPhone;
-
-  // Bytes of the five taxpayer streams in a declaration file.
-  std::uint64_t StoredSize() const;
-  void SaveToStorage(mTDocumentStorage& storage) const;
-  void LoadFromStorage(mTDocumentStorage& storage);
 };
 
 // One income from one source. A declaration may hold 65 535 of them, made
@@ -74,11 +66,6 @@ public:
   std::string SourceName;
   Money Rate;  // percent; 30 for every entry of the 30 % list
   Money TaxableAmount;
-
-  // Bytes of the stream of entry number k.
-  std::uint64_t StoredSize(std::uint32_t k) const;
-  void SaveToStorage(mTDocumentStorage& storage, std::uint16_t k) const;
-  void LoadFromStorage(mTDocumentStorage& storage, std::uint16_t k);
 };
 
 using TIncomeList = std::vector<std::unique_ptr<TPercent>>;
@@ -127,11 +114,5 @@ public:
   // TaxToPay and TaxToRefund from TaxTotal and TaxPaidTotal.
   void SettleBalance();
 
-  // The declaration file.
-  std::uint64_t StoredSize() const;
-  void SaveToFile(const std::string& name) const;
-  // The exact bytes SaveToFile would write, without touching any file.
-  std::string SaveToBytes() const;
-  void WriteToStorage(mTFileLoader& loader) const;
-  void LoadFromFile(const std::string& name);
+  // Its file is storage's (storage/DeclFile.h).
 };

@@ -195,30 +195,32 @@ void mTDocumentStorage::GrowTable() {
   }
 }
 
-void mTDocumentStorage::BuildIndex() {
-  try {
-    ForgetIndex();
-    // An entry's stream takes about a hundred bytes: a guess that saves most regrowing.
-    streams_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size_ / 100, 1u << 20)) + 16);
-    std::uint64_t pos = kHeaderSize;
-    while (pos < size_) {
-      const std::uint8_t* p = base_ + pos;
-      const int n = size_ - pos < kLengthWidth ? -1 : LengthDigits(p);
-      if (n < 0 || size_ - pos - kLengthWidth < static_cast<std::uint64_t>(n)) {
-        indexCut_ = true;  // what follows cannot be told apart into values
-        break;
+void mTDocumentStorage::Walked(const std::uint8_t* value, std::size_t n, std::uint64_t after) {
+  // Only values that can be names in use go into the index.
+  if (n > 0 && value[0] == kNamePrefix) {
+    try {
+      if (streams_.empty()) {
+        // An entry's stream takes about a hundred bytes: a guess that saves most regrowing.
+        streams_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size_ / 100, 1u << 20)) + 16);
       }
-      pos += kLengthWidth + static_cast<std::uint64_t>(n);
-      // Only values that can be names in use go into the index.
-      if (n > 0 && p[kLengthWidth] == kNamePrefix)
-        AddStream(std::string_view(reinterpret_cast<const char*>(p + kLengthWidth), static_cast<std::size_t>(n)), pos);
+      AddStream(std::string_view(reinterpret_cast<const char*>(value), n), after);
+    } catch (const std::bad_alloc&) {
+      throw mEMemoryAllocate(storage_msg::kNoMemory, 214);
     }
-    walked_ = pos;
-  } catch (const std::bad_alloc&) {
-    ForgetIndex();
-    throw mEMemoryAllocate(storage_msg::kNoMemory, 214);
   }
-  indexed_ = true;
+  walked_ = after;
+}
+
+bool mTDocumentStorage::Walk() {
+  if (indexCut_ || walked_ >= size_) return false;
+  const std::uint8_t* p = base_ + walked_;
+  const int n = size_ - walked_ < kLengthWidth ? -1 : LengthDigits(p);
+  if (n < 0 || size_ - walked_ - kLengthWidth < static_cast<std::uint64_t>(n)) {
+    indexCut_ = true;  // what follows cannot be told apart into values
+    return false;
+  }
+  Walked(p + kLengthWidth, static_cast<std::size_t>(n), walked_ + kLengthWidth + static_cast<std::uint64_t>(n));
+  return true;
 }
 
 std::size_t mTDocumentStorage::Find(std::string_view name) const {
@@ -234,9 +236,8 @@ std::size_t mTDocumentStorage::Find(std::string_view name) const {
 }
 
 void mTDocumentStorage::ForgetIndex() noexcept {
-  indexed_ = false;
   indexCut_ = false;
-  walked_ = 0;
+  walked_ = kHeaderSize;
   streams_.clear();
   incomes_.clear();
   table_.clear();
@@ -246,10 +247,26 @@ void mTDocumentStorage::ForgetIndex() noexcept {
 
 void mTDocumentStorage::OpenStream(std::string_view name) {
   if (!opened_) throw mEObjectAccess(storage_msg::kNotInitialised, 211);
-  if (!indexed_) BuildIndex();  // also checks every length field once
   if (!name.empty() && name.front() == kNamePrefix) {
+    // Reading on in file order: the next value is the stream, unless the
+    // name came earlier.
+    if (position_ == walked_ && !indexCut_ && size_ - walked_ >= kLengthWidth) {
+      const std::uint8_t* p = base_ + walked_;
+      const int n = LengthDigits(p);
+      if (n == static_cast<int>(name.size()) && size_ - walked_ - kLengthWidth >= name.size() &&
+          storage_value::SameBytes(reinterpret_cast<const char*>(p + kLengthWidth), name.data(), name.size()) &&
+          Find(name) == streams_.size()) {
+        Walked(p + kLengthWidth, name.size(), walked_ + kLengthWidth + name.size());
+        position_ = walked_;
+        next_ = streams_.size();
+        return;
+      }
+    }
     std::size_t i = next_;
     if (i >= streams_.size() || streams_[i].name != name) i = Find(name);
+    // Not yet walked to, perhaps.
+    while (i == streams_.size() && Walk())
+      if (!streams_.empty() && streams_.back().after == walked_ && streams_.back().name == name) i = streams_.size() - 1;
     if (i < streams_.size()) {
       position_ = streams_[i].after;
       next_ = i + 1;
@@ -257,6 +274,8 @@ void mTDocumentStorage::OpenStream(std::string_view name) {
     }
   } else {
     // Any other name: the same walk, done for this one name.
+    while (Walk()) {
+    }
     for (std::uint64_t pos = kHeaderSize; pos < walked_;) {
       const std::uint8_t* p = base_ + pos;
       const auto n = static_cast<std::size_t>(LengthDigits(p));
@@ -278,6 +297,8 @@ std::string_view mTDocumentStorage::ReadValue(const Codes& codes) {
   const std::uint8_t* p = base_ + position_;
   std::size_t n = LengthField(p);
   if (size_ - position_ - kLengthWidth < n) throw mEBadStorage(storage_msg::kBadFormat, codes.pastEnd);
+  // A value read where the walk has come to carries it on.
+  if (position_ == walked_ && !indexCut_) Walked(p + kLengthWidth, n, position_ + kLengthWidth + n);
   position_ += kLengthWidth + n;
   return std::string_view(reinterpret_cast<const char*>(p + kLengthWidth), n);
 }

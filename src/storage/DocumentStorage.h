@@ -38,6 +38,9 @@ public:
   // The walk stops at a length field that cannot be read (not four digits,
   // or pointing past the end): streams before it are found, and a name not
   // found before it is a damaged container (mEBadStorage 213).
+  // The walk goes only as far as a name asks, and values read in order
+  // carry it on: a reader that opens the streams in the order they lie
+  // finds each as the next value and walks the container once.
   void OpenStream(std::string_view name);
 
   std::string ReadString();
@@ -72,7 +75,10 @@ private:
   std::string_view ReadValue(const Codes& codes);
   void WriteValue(std::string_view text, std::uint16_t readOnlyCode, std::uint16_t notOpenedCode,
                   std::uint16_t tooLongCode, std::uint16_t pastEndCode, bool readOnlyFirst);
-  void BuildIndex();
+  // One more value of the walk: false at its end or where it is cut.
+  bool Walk();
+  // Takes the value at walked_, which ends at after, into the walk.
+  void Walked(const std::uint8_t* value, std::size_t n, std::uint64_t after);
   void ForgetIndex() noexcept;
   std::size_t Find(std::string_view name) const;
 
@@ -84,14 +90,13 @@ private:
   std::string storageName_;
   bool opened_ = false;
   bool created_ = false;
-  bool indexed_ = false;
   bool indexCut_ = false;  // the walk met a length field it could not read
-  std::uint64_t walked_ = 0;  // where the walk ended
+  std::uint64_t walked_ = kHeaderSize;  // how far the walk has come
   struct Stream {
     std::string_view name;  // inside the container
     std::uint64_t after;    // offset of its first value
   };
-  // First occurrences of "@" names, in file order. Streams are mostly opened
+  // First occurrences of "@" names up to walked_, in file order. Streams are mostly opened
   // in file order, so the one after the last opened is tried first. An entry's
   // name as the writer gives it ("@Income" and its number) finds its place in
   // incomes_ by the number; every other name in an open-addressing table of

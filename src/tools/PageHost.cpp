@@ -38,6 +38,7 @@
 #include "pages/PrsnInfFrame.h"
 #include "ui/Dialogs.h"
 #include "ui/Translations.h"
+#include "storage/DeclFile.h"
 
 namespace {
 
@@ -253,7 +254,7 @@ int main(int argc, char** argv) {
   TDeclClass* current = decl.get();
   if (!parser.positionalArguments().isEmpty()) {
     try {
-      decl->LoadFromFile(text1251::FileName(parser.positionalArguments().first()));
+      LoadDeclarationFile(*decl, text1251::FileName(parser.positionalArguments().first()));
     } catch (const std::exception& e) {
       std::cerr << e.what() << "\n";
       return 2;

@@ -136,7 +136,7 @@ TEST_F(DeclFile, NewDeclarationIsThe300Bytes) {
   TDeclClass d;
   EXPECT_EQ(d.StoredSize(), 300u);
   std::string path = Path("empty.nrd");
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   EXPECT_EQ(ReadBytes(path), kEmptyDeclaration);
   EXPECT_EQ(Files(), std::set<std::string>{"empty.nrd"});
 }
@@ -145,11 +145,11 @@ TEST_F(DeclFile, EveryFieldSurvivesSaveAndLoad) {
   TDeclClass d;
   Fill(d);
   std::string path = Path("full.nrd");
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   EXPECT_EQ(std::filesystem::file_size(path), d.StoredSize());
 
   TDeclClass back;
-  back.LoadFromFile(path);
+  LoadDeclarationFile(back, path);
   ExpectSamePerson(back.Person, d.Person);
   EXPECT_EQ(back.AdvanceTax, d.AdvanceTax);
   EXPECT_EQ(back.ExpectedIncome, d.ExpectedIncome);
@@ -171,9 +171,9 @@ TEST_F(DeclFile, SpecialEntryWithRate30ComesBackInThe30List) {
   AddEntry(d.IncomesSpecial, 2, "b", "2", "30.0000");
   AddEntry(d.IncomesSpecial, 3, "c", "3", "30.0001");
   std::string path = Path("rate.nrd");
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   TDeclClass back;
-  back.LoadFromFile(path);
+  LoadDeclarationFile(back, path);
   ASSERT_EQ(back.Income30Count(), 2);
   EXPECT_EQ(back.Income30(0).SourceName, "a");
   EXPECT_EQ(back.Income30(1).SourceName, "b");
@@ -185,7 +185,7 @@ TEST_F(DeclFile, SavingOverAFileReplacesItWhole) {
   std::string path = Path("over.nrd");
   WriteBytes(path, std::string(5000, 'x'));
   TDeclClass d;
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   EXPECT_EQ(ReadBytes(path), kEmptyDeclaration);
   EXPECT_EQ(Files(), std::set<std::string>{"over.nrd"});
 }
@@ -194,7 +194,7 @@ TEST_F(DeclFile, Income1000IsNamedWithFourDigitsAndCounted) {
   TDeclClass d;
   for (int i = 0; i < 1001; ++i) AddEntry(d.IncomesSpecial, 1, "s", "1", "5");
   std::string path = Path("many.nrd");
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   std::string bytes = ReadBytes(path);
   EXPECT_EQ(bytes.size(), d.StoredSize());
   EXPECT_NE(bytes.find(Value("@Income999") + Value("1")), std::string::npos);
@@ -204,7 +204,7 @@ TEST_F(DeclFile, Income1000IsNamedWithFourDigitsAndCounted) {
   EXPECT_EQ(d.IncomeSpecial(0).StoredSize(999), 28 + 10 + values);
   EXPECT_EQ(d.IncomeSpecial(0).StoredSize(1000), 28 + 11 + values);
   TDeclClass back;
-  back.LoadFromFile(path);
+  LoadDeclarationFile(back, path);
   EXPECT_EQ(back.IncomeSpecialCount(), 1001);
 }
 
@@ -226,12 +226,12 @@ TEST_F(DeclFile, DeclVekLoadsOnlyThePerson) {
   TDeclClass source;
   Fill(source);
   std::string path = Path("vek.nrd");
-  source.SaveToFile(path);
+  SaveDeclaration(source, path);
   std::string bytes = ReadBytes(path);
   bytes.replace(4, 20, std::string(13, ' ') + "DeclVek");
   WriteBytes(path, bytes);
   TDeclClass d;
-  d.LoadFromFile(path);
+  LoadDeclarationFile(d, path);
   ExpectSamePerson(d.Person, source.Person);
   ExpectEmptyParticulars(d);
 }
@@ -240,7 +240,7 @@ TEST_F(DeclFile, UnknownStorageNameLoadsNothingWithoutError) {
   std::string path = Path("other.nrd");
   TDeclClass source;
   Fill(source);
-  source.SaveToFile(path);
+  SaveDeclaration(source, path);
   std::string bytes = ReadBytes(path);
   bytes.replace(4, 20, std::string(20, ' ') + "");
   WriteBytes(path, bytes);
@@ -248,7 +248,7 @@ TEST_F(DeclFile, UnknownStorageNameLoadsNothingWithoutError) {
   WriteBytes(Path("other2.nrd"), Header("Other") + "garbage");
   for (const std::string& p : {path, Path("other2.nrd")}) {
     TDeclClass d;
-    d.LoadFromFile(p);
+    LoadDeclarationFile(d, p);
     EXPECT_TRUE(d.Person.Info.Surname.empty());
     ExpectEmptyParticulars(d);
   }
@@ -262,7 +262,7 @@ TEST_F(DeclFile, MissingAvansFailsAfterThePersonWasRead) {
                       Value("@DeclInquiry") + Value("0");
   WriteBytes(path, bytes);
   TDeclClass d;
-  auto e = Catch<mEOpenStream>([&] { d.LoadFromFile(path); });
+  auto e = Catch<mEOpenStream>([&] { LoadDeclarationFile(d, path); });
   EXPECT_STREQ(e.what(), "Попытка открытия несуществующего потока");
   EXPECT_EQ(e.ErrorCode, 210);
   EXPECT_EQ(e.ContextCode, 0);
@@ -278,9 +278,9 @@ TEST_F(DeclFile, ATypedStreamNameCannotHijackTheFile) {
   AddEntry(d.Incomes30, 1, "@Avans and @DeclInquiry", "1", "30");
   d.AdvanceTax = Rub("7");
   std::string path = Path("hijack.nrd");
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   TDeclClass back;
-  back.LoadFromFile(path);
+  LoadDeclarationFile(back, path);
   EXPECT_EQ(back.AdvanceTax, Rub("7"));
   EXPECT_EQ(back.Person.Info.Surname, d.Person.Info.Surname);
   ASSERT_EQ(back.Income30Count(), 1);
@@ -293,13 +293,13 @@ TEST_F(DeclFile, TrailingBytesAndWideChoicesStillLoad) {
   TDeclClass d;
   Fill(d);
   std::string path = Path("lenient.nrd");
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   const std::string saved = ReadBytes(path);
   for (const std::string& tail : {std::string("xyz"), std::string(100, '\0'), std::string("0009ab"), std::string("0")}) {
     SCOPED_TRACE(tail.size());
     WriteBytes(path, saved + tail);
     TDeclClass back;
-    back.LoadFromFile(path);
+    LoadDeclarationFile(back, path);
     ExpectSamePerson(back.Person, d.Person);
     EXPECT_EQ(back.SubmitWay, 3);
     EXPECT_EQ(back.AddressKind, 1);
@@ -312,7 +312,7 @@ TEST_F(DeclFile, TrailingBytesAndWideChoicesStillLoad) {
   wide.replace(wide.size() - words.size(), words.size(), Value("65539") + Value("4294967295") + Value("65536"));
   WriteBytes(path, wide);
   TDeclClass back;
-  back.LoadFromFile(path);
+  LoadDeclarationFile(back, path);
   EXPECT_EQ(back.SubmitWay, 3);
   EXPECT_EQ(back.Sex, 65535);
   EXPECT_EQ(back.AddressKind, 0);
@@ -322,7 +322,7 @@ TEST_F(DeclFile, TrailingBytesAndWideChoicesStillLoad) {
   count.replace(count.find(three), three.size(), Value("@DeclInquiry") + Value("65536"));
   WriteBytes(path, count);
   TDeclClass refused;
-  EXPECT_THROW(refused.LoadFromFile(path), EConvertError);
+  EXPECT_THROW(LoadDeclarationFile(refused, path), EConvertError);
 }
 
 TEST_F(DeclFile, StreamsLoadInAnyOrder) {
@@ -334,7 +334,7 @@ TEST_F(DeclFile, StreamsLoadInAnyOrder) {
   std::string path = Path("order.nrd");
   WriteBytes(path, bytes);
   TDeclClass d;
-  d.LoadFromFile(path);
+  LoadDeclarationFile(d, path);
   EXPECT_EQ(d.AdvanceTax, Rub("5"));
   EXPECT_EQ(d.InspectionCode, "0001");
   EXPECT_EQ(d.SubmitWay, 1);
@@ -363,10 +363,10 @@ TEST_F(DeclFile, BothWaysOfLoadingAgree) {
     bool inOnePass;
   } cases[] = {
       {"empty declaration", kEmptyDeclaration, true},
-      {"every field", full.SaveToBytes(), true},
-      {"1200 incomes", many.SaveToBytes(), true},
-      {"texts that look like stream names", hijack.SaveToBytes(), false},
-      {"trailing bytes", full.SaveToBytes() + "0009ab", true},
+      {"every field", SaveDeclarationToBytes(full), true},
+      {"1200 incomes", SaveDeclarationToBytes(many), true},
+      {"texts that look like stream names", SaveDeclarationToBytes(hijack), false},
+      {"trailing bytes", SaveDeclarationToBytes(full) + "0009ab", true},
       {"streams reversed", Header("TV_2003") + avans + income + Value("@DeclInquiry") + Value("1") + person, false},
       {"a stream twice", Header("TV_2003") + person + Value("@DeclInquiry") + Value("1") + income + income + avans,
        false},
@@ -380,13 +380,13 @@ TEST_F(DeclFile, BothWaysOfLoadingAgree) {
        true},
       {"count of 65536", Header("TV_2003") + person + Value("@DeclInquiry") + Value("65536") + avans, false},
       {"shared person storage", [&] {
-         std::string b = full.SaveToBytes();
+         std::string b = SaveDeclarationToBytes(full);
          b.replace(4, 20, std::string(13, ' ') + "DeclVek");
          return b;
        }(),
        false},
       {"header version not a number", [&] {
-         std::string b = full.SaveToBytes();
+         std::string b = SaveDeclarationToBytes(full);
          b[25] = 'x';
          return b;
        }(),
@@ -406,12 +406,12 @@ TEST_F(DeclFile, AnEmptyFileFails25AndAMissingOneIsNotCreated) {
   const std::string empty = Path("empty.nrd");
   WriteBytes(empty, "");
   TDeclClass d;
-  auto e = Catch<mEMemoryAllocate>([&] { d.LoadFromFile(empty); });
+  auto e = Catch<mEMemoryAllocate>([&] { LoadDeclarationFile(d, empty); });
   EXPECT_EQ(e.ErrorCode, 25);
   EXPECT_EQ(e.ContextCode, 0);
   // What the page-viewing tool is given when a name is mistyped.
   const std::string missing = Path("missing.nrd");
-  auto m = Catch<mEBadStorage>([&] { d.LoadFromFile(missing); });
+  auto m = Catch<mEBadStorage>([&] { LoadDeclarationFile(d, missing); });
   EXPECT_EQ(m.ErrorCode, 22);
   EXPECT_EQ(m.ContextCode, 390);
   EXPECT_EQ(m.what(), "Файл не найден: " + missing);
@@ -437,7 +437,7 @@ TEST_F(DeclFile, LoadErrorsCarryTheirContext) {
   {
     TDeclClass d;
     AddEntry(d.IncomesSpecial, 1, "s", "1", "5");
-    d.SaveToFile(Path("in.nrd"));
+    SaveDeclaration(d, Path("in.nrd"));
     withIncome = ReadBytes(Path("in.nrd"));
   }
   std::string noIncome = withIncome;
@@ -460,7 +460,7 @@ TEST_F(DeclFile, LoadErrorsCarryTheirContext) {
     WriteBytes(path, c.bytes);
     TDeclClass d;
     try {
-      d.LoadFromFile(path);
+      LoadDeclarationFile(d, path);
       ADD_FAILURE() << "nothing was thrown";
     } catch (const mEPrivBase& e) {
       EXPECT_TRUE(c.isClass(e)) << e.what();
@@ -482,15 +482,15 @@ TEST_F(DeclFile, ReadersShareAFileAndASaveWaitsForNoneOfThem) {
   std::string path = Path("locked.nrd");
   TDeclClass d;
   d.Person.Info.Surname = "first";
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   const std::string busy = "Файл занят другой программой: " + path + ". Повторите, когда она его освободит.";
   {
     mTFileLoader reader(path, 0, true);
     TDeclClass other;
-    other.LoadFromFile(path);  // a second reader meanwhile
+    LoadDeclarationFile(other, path);  // a second reader meanwhile
     EXPECT_EQ(other.Person.Info.Surname, "first");
     d.Person.Info.Surname = "second";
-    auto save = Catch<mEBadStorage>([&] { d.SaveToFile(path); });
+    auto save = Catch<mEBadStorage>([&] { SaveDeclaration(d, path); });
     EXPECT_EQ(save.ErrorCode, 23);
     EXPECT_EQ(save.ContextCode, 389);
     EXPECT_EQ(save.what(), busy);
@@ -498,13 +498,13 @@ TEST_F(DeclFile, ReadersShareAFileAndASaveWaitsForNoneOfThem) {
   {
     mTFileLoader writer(path, 0, false);
     TDeclClass other;
-    auto load = Catch<mEBadStorage>([&] { other.LoadFromFile(path); });
+    auto load = Catch<mEBadStorage>([&] { LoadDeclarationFile(other, path); });
     EXPECT_EQ(load.ErrorCode, 23);
     EXPECT_EQ(load.ContextCode, 390);
     EXPECT_EQ(load.what(), busy);
   }
   TDeclClass back;
-  back.LoadFromFile(path);
+  LoadDeclarationFile(back, path);
   EXPECT_EQ(back.Person.Info.Surname, "first");
   EXPECT_EQ(Files(), std::set<std::string>{"locked.nrd"});
 }
@@ -513,24 +513,24 @@ TEST_F(DeclFile, ReadOnlyFileCannotBeSavedOverButLoads) {
   std::string path = Path("ro.nrd");
   TDeclClass d;
   Fill(d);
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   std::string before = ReadBytes(path);
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   TDeclClass empty;
-  auto e = Catch<mEBadStorage>([&] { empty.SaveToFile(path); });
+  auto e = Catch<mEBadStorage>([&] { SaveDeclaration(empty, path); });
   EXPECT_EQ(e.ErrorCode, 21);
   EXPECT_EQ(e.ContextCode, 389);
   EXPECT_EQ(e.what(), "Невозможно открыть или создать фаил: " + path + "\rВозможно он с признаком 'read only'");
   EXPECT_EQ(ReadBytes(path), before);
   EXPECT_EQ(Files(), std::set<std::string>{"ro.nrd"});
   TDeclClass back;
-  back.LoadFromFile(path);
+  LoadDeclarationFile(back, path);
   EXPECT_EQ(back.AdvanceTax, d.AdvanceTax);
 }
 
 TEST_F(DeclFile, SaveIntoAMissingFolderFails20) {
   std::string path = Path("nowhere/x.nrd");
-  auto e = Catch<mEBadStorage>([&] { TDeclClass().SaveToFile(path); });
+  auto e = Catch<mEBadStorage>([&] { SaveDeclaration(TDeclClass(), path); });
   EXPECT_EQ(e.ErrorCode, 20);
   EXPECT_EQ(e.ContextCode, 389);
   EXPECT_EQ(e.what(), "Невозможно открыть или создать фаил: " + path);
@@ -538,7 +538,7 @@ TEST_F(DeclFile, SaveIntoAMissingFolderFails20) {
 
 TEST_F(DeclFile, SaveIntoAReadOnlyFolderFails21) {
   std::string path = Path("x.nrd");
-  TDeclClass().SaveToFile(path);
+  SaveDeclaration(TDeclClass(), path);
   // Folder permissions do not bind root, so as root the save runs in a child as "nobody".
   const bool root = geteuid() == 0;
   if (root) {
@@ -550,7 +550,7 @@ TEST_F(DeclFile, SaveIntoAReadOnlyFolderFails21) {
     TDeclClass d;
     d.Person.Info.Surname = "x";
     try {
-      d.SaveToFile(path);
+      SaveDeclaration(d, path);
     } catch (const mEBadStorage& e) {
       return e.ErrorCode;
     } catch (...) {
@@ -603,7 +603,7 @@ TEST_F(DeclFile, TooLongTextOrTooManyEntriesIsRefusedBeforeWriting) {
   std::string path = Path("keep.nrd");
   TDeclClass good;
   Fill(good);
-  good.SaveToFile(path);
+  SaveDeclaration(good, path);
   const std::string before = ReadBytes(path);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -613,7 +613,7 @@ TEST_F(DeclFile, TooLongTextOrTooManyEntriesIsRefusedBeforeWriting) {
     for (auto& e : d.IncomesSpecial)
       if (!e) e = std::make_unique<TPercent>();
     for (const std::string& target : {path, Path("new.nrd")}) {
-      auto e = Catch<mEWriteStorage>([&] { d.SaveToFile(target); });
+      auto e = Catch<mEWriteStorage>([&] { SaveDeclaration(d, target); });
       EXPECT_EQ(e.ErrorCode, c.number);
       EXPECT_NE(std::string(e.what()).find(c.inMessage), std::string::npos) << e.what();
     }
@@ -625,9 +625,9 @@ TEST_F(DeclFile, TooLongTextOrTooManyEntriesIsRefusedBeforeWriting) {
   edge.Person.Info.Patronymic.assign(9999, 'a');
   edge.IncomesSpecial.resize(65535);
   for (auto& e : edge.IncomesSpecial) e = std::make_unique<TPercent>();
-  edge.SaveToFile(Path("edge.nrd"));
+  SaveDeclaration(edge, Path("edge.nrd"));
   TDeclClass back;
-  back.LoadFromFile(Path("edge.nrd"));
+  LoadDeclarationFile(back, Path("edge.nrd"));
   EXPECT_EQ(back.Person.Info.Patronymic.size(), 9999u);
   EXPECT_EQ(back.IncomeSpecialCount(), 65535);
 
@@ -637,9 +637,9 @@ TEST_F(DeclFile, TooLongTextOrTooManyEntriesIsRefusedBeforeWriting) {
   near.Person.Address.City = "@Income";
   near.Person.Address.Street = "@Income1a";
   near.InspectionCode = "@avans";
-  near.SaveToFile(Path("near.nrd"));
+  SaveDeclaration(near, Path("near.nrd"));
   TDeclClass nearBack;
-  nearBack.LoadFromFile(Path("near.nrd"));
+  LoadDeclarationFile(nearBack, Path("near.nrd"));
   EXPECT_EQ(nearBack.Person.Info.Surname, "@Avans ");
   EXPECT_EQ(nearBack.Person.Address.Street, "@Income1a");
   EXPECT_EQ(nearBack.InspectionCode, "@avans");
@@ -649,7 +649,7 @@ TEST_F(DeclFile, SaveThatFailsAtAnyStepLeavesTheOldFile) {
   std::string path = Path("decl.nrd");
   TDeclClass old;
   Fill(old);
-  old.SaveToFile(path);
+  SaveDeclaration(old, path);
   const std::string before = ReadBytes(path);
   TDeclClass d;
   for (int i = 0; i < 50; ++i) AddEntry(d.IncomesSpecial, i, "new", "2", "5");
@@ -660,20 +660,20 @@ TEST_F(DeclFile, SaveThatFailsAtAnyStepLeavesTheOldFile) {
       if (step == "temporary") temporarySeen = Files().size() == 2;
       if (step == failAt) throw std::runtime_error("injected");
     });
-    EXPECT_THROW(d.SaveToFile(path), std::runtime_error);
+    EXPECT_THROW(SaveDeclaration(d, path), std::runtime_error);
     EXPECT_TRUE(temporarySeen);
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(Files(), std::set<std::string>{"decl.nrd"});
   }
   decl_file_testing::SetSaveHook(nullptr);
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   EXPECT_EQ(std::filesystem::file_size(path), d.StoredSize());
 }
 
 TEST_F(DeclFile, SaveBeyondTheFileSizeLimitSaysNoRoomAndLeavesTheOldFile) {
   std::string path = Path("decl.nrd");
   TDeclClass old;
-  old.SaveToFile(path);
+  SaveDeclaration(old, path);
   TDeclClass big;
   for (int i = 0; i < 200; ++i) AddEntry(big.IncomesSpecial, i, std::string(40, 'n'), "2", "5");
   ASSERT_GT(big.StoredSize(), 4096u);
@@ -685,7 +685,7 @@ TEST_F(DeclFile, SaveBeyondTheFileSizeLimitSaysNoRoomAndLeavesTheOldFile) {
     rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
     try {
-      big.SaveToFile(path);
+      SaveDeclaration(big, path);
     } catch (const mEWriteStorage& e) {
       const bool says = std::string(e.what()) == "Не удается записать фаил: " + path +
                                                      ": нет места: превышен допустимый размер файла";
@@ -707,13 +707,13 @@ TEST_F(DeclFile, EveryTruncationFailsWithAStorageError) {
   TDeclClass d;
   Fill(d);
   std::string path = Path("full.nrd");
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   const std::string full = ReadBytes(path);
   for (std::size_t n = 1; n < full.size(); ++n) {
     SCOPED_TRACE(n);
     WriteBytes(path, full.substr(0, n));
     TDeclClass back;
-    EXPECT_THROW(back.LoadFromFile(path), mEPrivBase);
+    EXPECT_THROW(LoadDeclarationFile(back, path), mEPrivBase);
     ExpectBothWaysAgree(path);
   }
 }
@@ -725,7 +725,7 @@ TEST_F(DeclFile, EveryFlippedByteLoadsOrIsRefused) {
   TDeclClass d;
   Fill(d);
   std::string path = Path("full.nrd");
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   const std::string full = ReadBytes(path);
   std::vector<bool> inLengthField(full.size(), false);
   for (std::size_t pos = 60; pos + 4 <= full.size(); pos += 4 + std::stoul(full.substr(pos, 4)))
@@ -742,7 +742,7 @@ TEST_F(DeclFile, EveryFlippedByteLoadsOrIsRefused) {
       TDeclClass back;
       bool ok = false;
       try {
-        back.LoadFromFile(path);
+        LoadDeclarationFile(back, path);
         ok = true;
       } catch (const mEPrivBase&) {
       } catch (const EConvertError&) {

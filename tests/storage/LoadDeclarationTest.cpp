@@ -7,12 +7,13 @@
 #include "TempDir.h"
 #include "model/DeclClass.h"
 #include "storage/LoadDeclaration.h"
+#include "storage/DeclFile.h"
 
 namespace {
 
 class LoadDeclarationTest : public TempDirTest {};
 
-std::string Saved(const TDeclClass& d) { return d.SaveToBytes(); }
+std::string Saved(const TDeclClass& d) { return SaveDeclarationToBytes(d); }
 
 std::string Good() {
   TDeclClass d;
@@ -104,9 +105,9 @@ TEST_F(LoadDeclarationTest, BytesInMemoryAreTheBytesOfASave) {
   d.Person.Info.INN = "123456789047";
   d.IncomesSpecial.push_back(std::make_unique<TPercent>());
   d.IncomesSpecial.back()->Amount = Money::FromText("250.75");
-  d.SaveToFile(Path("a.nrd"));
-  EXPECT_EQ(d.SaveToBytes(), ReadBytes(Path("a.nrd")));
-  EXPECT_EQ(TDeclClass().SaveToBytes().size(), 300u);
+  SaveDeclaration(d, Path("a.nrd"));
+  EXPECT_EQ(SaveDeclarationToBytes(d), ReadBytes(Path("a.nrd")));
+  EXPECT_EQ(SaveDeclarationToBytes(TDeclClass()).size(), 300u);
 }
 
 }  // namespace
