@@ -404,6 +404,13 @@ void SaveDeclaration(const TDeclClass& d, const std::string& name) {
 
 std::string SaveDeclarationToBytes(const TDeclClass& d) { return Compose(d, CheckStorable(d)); }
 
+std::uint64_t StoredSize(const TDeclClass& d) { return SaveDeclarationToBytes(d).size(); }
+
+void WriteToStorage(const TDeclClass& d, mTFileLoader& loader) {
+  CheckStorable(d);
+  WriteContainer(d, loader);
+}
+
 // The streams are found by name (mTDocumentStorage::OpenStream), wherever
 // they lie. They are read in the order this program writes them, so that in
 // its own files every stream is the next value and the file is walked once.

@@ -1,9 +1,11 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 class TDeclClass;
+class mTFileLoader;
 
 // The declaration's file: its layout, and the only save and the only load.
 // The model knows nothing of files; these raise the container's exceptions
@@ -21,6 +23,14 @@ std::string SaveDeclarationToBytes(const TDeclClass& decl);
 // decl holds. A load that fails part-way leaves what was read before the
 // failure. storage/LoadDeclaration.h says the failures in words.
 void LoadDeclarationFile(TDeclClass& decl, const std::string& fileName);
+
+// The size of the file SaveDeclaration writes: that of the bytes it composes.
+std::uint64_t StoredSize(const TDeclClass& decl);
+// The container SaveDeclaration composes, with its refusals, written into
+// the memory of a loader made for it (mTFileLoader over the caller's bytes).
+// Room too short for it is refused with the stream's context: 370 among the
+// taxpayer's streams, 375 among the entries, none elsewhere.
+void WriteToStorage(const TDeclClass& decl, mTFileLoader& loader);
 
 namespace decl_file_testing {
 

@@ -264,10 +264,16 @@ void mTDocumentStorage::OpenStream(std::string_view name) {
     }
     std::size_t i = next_;
     if (i >= streams_.size() || streams_[i].name != name) i = Find(name);
-    // Not yet walked to, perhaps.
-    while (i == streams_.size() && Walk())
-      if (!streams_.empty() && streams_.back().after == walked_ && streams_.back().name == name) i = streams_.size() - 1;
-    if (i < streams_.size()) {
+    bool found = i < streams_.size();
+    // Not yet walked to, perhaps: the walk adds a stream only for a name
+    // not met before, so a new last stream of this name is its first.
+    while (!found && Walk()) {
+      if (!streams_.empty() && streams_.back().after == walked_ && streams_.back().name == name) {
+        i = streams_.size() - 1;
+        found = true;
+      }
+    }
+    if (found) {
       position_ = streams_[i].after;
       next_ = i + 1;
       return;

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "TempDir.h"
-#include "../support/LoadWays.h"
+#include "../support/DeclHeld.h"
 #include "model/ConvertError.h"
 #include "model/DeclClass.h"
 #include "storage/DeclFile.h"
@@ -103,11 +103,6 @@ void ExpectEmptyParticulars(const TDeclClass& d) {
   EXPECT_EQ(d.Income30Count() + d.IncomeSpecialCount(), 0);
 }
 
-void ExpectBothWaysAgree(const std::string& path) {
-  const load_ways::TBoth both = load_ways::BothWays(path);
-  EXPECT_TRUE(both.Same()) << "in file order:\n" << both.InFileOrder << "\nby name:\n" << both.ByName;
-}
-
 class DeclFile : public TempDirTest {
 protected:
   void TearDown() override {
@@ -134,7 +129,7 @@ protected:
 TEST_F(DeclFile, NewDeclarationIsThe300Bytes) {
   ASSERT_EQ(kEmptyDeclaration.size(), 300u);
   TDeclClass d;
-  EXPECT_EQ(d.StoredSize(), 300u);
+  EXPECT_EQ(StoredSize(d), 300u);
   std::string path = Path("empty.nrd");
   SaveDeclaration(d, path);
   EXPECT_EQ(ReadBytes(path), kEmptyDeclaration);
@@ -146,7 +141,7 @@ TEST_F(DeclFile, EveryFieldSurvivesSaveAndLoad) {
   Fill(d);
   std::string path = Path("full.nrd");
   SaveDeclaration(d, path);
-  EXPECT_EQ(std::filesystem::file_size(path), d.StoredSize());
+  EXPECT_EQ(std::filesystem::file_size(path), StoredSize(d));
 
   TDeclClass back;
   LoadDeclarationFile(back, path);
@@ -196,13 +191,14 @@ TEST_F(DeclFile, Income1000IsNamedWithFourDigitsAndCounted) {
   std::string path = Path("many.nrd");
   SaveDeclaration(d, path);
   std::string bytes = ReadBytes(path);
-  EXPECT_EQ(bytes.size(), d.StoredSize());
+  EXPECT_EQ(bytes.size(), StoredSize(d));
   EXPECT_NE(bytes.find(Value("@Income999") + Value("1")), std::string::npos);
   EXPECT_NE(bytes.find(Value("@Income1000") + Value("1")), std::string::npos);
   // code "1", source "s", amount "1", withheld "-12.3456", rate "5", taxable "0.0001"
   const std::uint64_t values = 1 + 1 + 1 + 8 + 1 + 6;
-  EXPECT_EQ(d.IncomeSpecial(0).StoredSize(999), 28 + 10 + values);
-  EXPECT_EQ(d.IncomeSpecial(0).StoredSize(1000), 28 + 11 + values);
+  auto streamAt = [&](const char* name) { return bytes.find(Value(name)); };
+  EXPECT_EQ(streamAt("@Income1000") - streamAt("@Income999"), 28 + 10 + values);
+  EXPECT_EQ(streamAt("@Avans") - streamAt("@Income1000"), 28 + 11 + values);
   TDeclClass back;
   LoadDeclarationFile(back, path);
   EXPECT_EQ(back.IncomeSpecialCount(), 1001);
@@ -211,15 +207,15 @@ TEST_F(DeclFile, Income1000IsNamedWithFourDigitsAndCounted) {
 TEST_F(DeclFile, StoredSizeFollowsEveryLength) {
   TDeclClass d;
   Fill(d);
-  std::uint64_t size = d.StoredSize();
+  std::uint64_t size = StoredSize(d);
   d.Person.Address.Street += "abc";
-  EXPECT_EQ(d.StoredSize(), size + 3);
+  EXPECT_EQ(StoredSize(d), size + 3);
   d.AdvanceTax = Rub("-1234.5678");
-  EXPECT_EQ(d.StoredSize(), size + 3 + 4);
+  EXPECT_EQ(StoredSize(d), size + 3 + 4);
   d.SubmitWay = 65535;  // was one digit
-  EXPECT_EQ(d.StoredSize(), size + 3 + 4 + 4);
+  EXPECT_EQ(StoredSize(d), size + 3 + 4 + 4);
   d.Incomes30[0]->Code = -1;  // 4294967295
-  EXPECT_EQ(d.StoredSize(), size + 3 + 4 + 4 + 6);
+  EXPECT_EQ(StoredSize(d), size + 3 + 4 + 4 + 6);
 }
 
 TEST_F(DeclFile, DeclVekLoadsOnlyThePerson) {
@@ -342,9 +338,10 @@ TEST_F(DeclFile, StreamsLoadInAnyOrder) {
   EXPECT_EQ(d.IncomeSpecial(0).Rate, Rub("13"));
 }
 
-// Files as this program writes them are read in one pass; every other layout
-// is read by searching for its streams, with the same result to the byte.
-TEST_F(DeclFile, BothWaysOfLoadingAgree) {
+// Files as this program writes them, and layouts it never writes: each loads
+// to what its streams say, found by name wherever they lie, or is refused
+// with the error of the first thing that is wrong.
+TEST_F(DeclFile, EveryLayoutLoadsAsItsStreamsSay) {
   TDeclClass full;
   Fill(full);
   TDeclClass hijack;
@@ -357,48 +354,79 @@ TEST_F(DeclFile, BothWaysOfLoadingAgree) {
                             Value("1") + Value("0");
   const std::string income = Value("@Income000") + Value("1010") + Value("src") + Value("1") + Value("2") +
                              Value("13") + Value("4");
+  // What avans and income above hold, loaded into an empty declaration.
+  TDeclClass fromParts;
+  fromParts.AdvanceTax = Rub("5");
+  fromParts.ExpectedIncome = Rub("6");
+  fromParts.InspectionCode = "0001";
+  fromParts.ExpenseDocSheets = "2";
+  fromParts.SubmitWay = 1;
+  fromParts.Sex = 1;
+  TDeclClass withIncome;
+  {
+    withIncome.AdvanceTax = fromParts.AdvanceTax;
+    withIncome.ExpectedIncome = fromParts.ExpectedIncome;
+    withIncome.InspectionCode = fromParts.InspectionCode;
+    withIncome.ExpenseDocSheets = fromParts.ExpenseDocSheets;
+    withIncome.SubmitWay = withIncome.Sex = 1;
+    auto e = std::make_unique<TPercent>();
+    e->Code = 1010;
+    e->SourceName = "src";
+    e->Amount = Rub("1");
+    e->TaxWithheld = Rub("2");
+    e->Rate = Rub("13");
+    e->TaxableAmount = Rub("4");
+    withIncome.IncomesSpecial.push_back(std::move(e));
+  }
+  TDeclClass vek;
+  vek.Person = full.Person;
+  const TDeclClass empty;
   struct Case {
     const char* name;
     std::string bytes;
-    bool inOnePass;
+    const char* error;                 // "loaded", or the class and numbers
+    const TDeclClass* holds = nullptr;  // what the declaration holds afterwards, when said
   } cases[] = {
-      {"empty declaration", kEmptyDeclaration, true},
-      {"every field", SaveDeclarationToBytes(full), true},
-      {"1200 incomes", SaveDeclarationToBytes(many), true},
-      {"texts that look like stream names", SaveDeclarationToBytes(hijack), false},
-      {"trailing bytes", SaveDeclarationToBytes(full) + "0009ab", true},
-      {"streams reversed", Header("TV_2003") + avans + income + Value("@DeclInquiry") + Value("1") + person, false},
+      {"empty declaration", kEmptyDeclaration, "loaded", &empty},
+      {"every field", SaveDeclarationToBytes(full), "loaded", &full},
+      {"1200 incomes", SaveDeclarationToBytes(many), "loaded", &many},
+      {"texts that look like stream names", SaveDeclarationToBytes(hijack), "loaded", &hijack},
+      {"trailing bytes", SaveDeclarationToBytes(full) + "0009ab", "loaded", &full},
+      {"streams reversed", Header("TV_2003") + avans + income + Value("@DeclInquiry") + Value("1") + person, "loaded",
+       &withIncome},
       {"a stream twice", Header("TV_2003") + person + Value("@DeclInquiry") + Value("1") + income + income + avans,
-       false},
-      {"an income missing", Header("TV_2003") + person + Value("@DeclInquiry") + Value("2") + income + avans, false},
+       "loaded", &withIncome},
+      {"an income missing", Header("TV_2003") + person + Value("@DeclInquiry") + Value("2") + income + avans,
+       "mEOpenStream 210/376", &withIncome},
       {"an amount that is no number", Header("TV_2003") + person + Value("@DeclInquiry") + Value("0") +
                                           Value("@Avans") + Value("5x"),
-       false},
+       "EConvertError"},
       {"an amount with a zero byte", Header("TV_2003") + person + Value("@DeclInquiry") + Value("0") +
                                          Value("@Avans") + Value(std::string("5\0z", 3)) + Value("6") + Value("0001") +
                                          Value("2") + Value("1") + Value("1") + Value("0"),
-       true},
-      {"count of 65536", Header("TV_2003") + person + Value("@DeclInquiry") + Value("65536") + avans, false},
+       "loaded", &fromParts},
+      {"count of 65536", Header("TV_2003") + person + Value("@DeclInquiry") + Value("65536") + avans, "EConvertError",
+       &fromParts},
       {"shared person storage", [&] {
          std::string b = SaveDeclarationToBytes(full);
          b.replace(4, 20, std::string(13, ' ') + "DeclVek");
          return b;
        }(),
-       false},
+       "loaded", &vek},
       {"header version not a number", [&] {
          std::string b = SaveDeclarationToBytes(full);
          b[25] = 'x';
          return b;
        }(),
-       false},
+       "EConvertError"},
   };
-  const std::string path = Path("ways.nrd");
+  const std::string path = Path("layouts.nrd");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(path, c.bytes);
-    const std::uint64_t before = decl_file_testing::LoadsInFileOrder();
-    ExpectBothWaysAgree(path);
-    EXPECT_EQ(decl_file_testing::LoadsInFileOrder() - before, c.inOnePass ? 1u : 0u);
+    const decl_held::TOutcome o = decl_held::Load(path);
+    EXPECT_EQ(o.Error, c.error) << o.Words;
+    if (c.holds) EXPECT_EQ(o.Held, decl_held::Held(*c.holds));
   }
 }
 
@@ -667,7 +695,7 @@ TEST_F(DeclFile, SaveThatFailsAtAnyStepLeavesTheOldFile) {
   }
   decl_file_testing::SetSaveHook(nullptr);
   SaveDeclaration(d, path);
-  EXPECT_EQ(std::filesystem::file_size(path), d.StoredSize());
+  EXPECT_EQ(std::filesystem::file_size(path), StoredSize(d));
 }
 
 TEST_F(DeclFile, SaveBeyondTheFileSizeLimitSaysNoRoomAndLeavesTheOldFile) {
@@ -676,7 +704,7 @@ TEST_F(DeclFile, SaveBeyondTheFileSizeLimitSaysNoRoomAndLeavesTheOldFile) {
   SaveDeclaration(old, path);
   TDeclClass big;
   for (int i = 0; i < 200; ++i) AddEntry(big.IncomesSpecial, i, std::string(40, 'n'), "2", "5");
-  ASSERT_GT(big.StoredSize(), 4096u);
+  ASSERT_GT(StoredSize(big), 4096u);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -714,7 +742,6 @@ TEST_F(DeclFile, EveryTruncationFailsWithAStorageError) {
     WriteBytes(path, full.substr(0, n));
     TDeclClass back;
     EXPECT_THROW(LoadDeclarationFile(back, path), mEPrivBase);
-    ExpectBothWaysAgree(path);
   }
 }
 
@@ -748,7 +775,6 @@ TEST_F(DeclFile, EveryFlippedByteLoadsOrIsRefused) {
       } catch (const EConvertError&) {
       }
       (ok ? loaded : refused)++;
-      ExpectBothWaysAgree(path);
       if (inLengthField[i] && (replacement < '0' || replacement > '9')) {
         EXPECT_FALSE(ok) << "a length field that is not a number went unnoticed";
       }
@@ -765,13 +791,20 @@ TEST_F(DeclFile, WriteToStorageWithinAShortMappingIsRefusedWithContext) {
     std::uint64_t size;
     std::uint16_t context;
   };
-  std::uint64_t personEnd = 60 + d.Person.StoredSize();
-  for (Case c : {Case{personEnd - 1, 370}, Case{d.StoredSize() - 200, 375}, Case{d.StoredSize() - 1, 0}}) {
+  const std::string full = SaveDeclarationToBytes(d);
+  const std::uint64_t personEnd = full.find(Value("@DeclInquiry"));
+  for (Case c : {Case{personEnd - 1, 370}, Case{full.size() - 200, 375}, Case{full.size() - 1, 0}}) {
     SCOPED_TRACE(c.size);
-    mTFileLoader loader(Path("short" + std::to_string(c.size)), c.size, false);
-    auto e = Catch<mEWriteStorage>([&] { d.WriteToStorage(loader); });
+    std::string room(c.size, '\0');
+    mTFileLoader loader(reinterpret_cast<std::uint8_t*>(room.data()), room.size());
+    auto e = Catch<mEWriteStorage>([&] { WriteToStorage(d, loader); });
     EXPECT_EQ(e.ContextCode, c.context);
   }
+  // With room enough it writes what the save writes.
+  std::string room(full.size() + 10, '\0');
+  mTFileLoader loader(reinterpret_cast<std::uint8_t*>(room.data()), room.size());
+  WriteToStorage(d, loader);
+  EXPECT_EQ(room.substr(0, full.size()), full);
 }
 
 }  // namespace
