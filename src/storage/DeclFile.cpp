@@ -420,7 +420,7 @@ void WriteToStorage(const TDeclClass& d, mTFileLoader& loader) {
 void LoadDeclarationFile(TDeclClass& d, const std::string& name) {
   std::unique_ptr<mTFileLoader> loader;
   try {
-    loader = std::make_unique<mTFileLoader>(name, 0, true);
+    loader = std::make_unique<mTFileLoader>(name);
   } catch (mEBadStorage& e) {
     e.ContextCode = 390;
     throw;

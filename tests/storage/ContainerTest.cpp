@@ -23,17 +23,19 @@ class Container : public TempDirTest {
 protected:
   // A read-only storage over these bytes, header already verified when asked.
   struct Reader {
-    Reader(const std::string& path, bool open) : loader(path, 0, true), storage(&loader) {
+    Reader(const std::string& path, bool open) : loader(path), storage(&loader) {
       if (open) storage.OpenStorage();
     }
     mTFileLoader loader;
     mTDocumentStorage storage;
   };
-  // A writable storage of the given size on a new file.
+  // A writable storage in memory of the given size, as a save composes one.
   struct Writer {
-    Writer(const std::string& path, std::uint64_t size, bool create) : loader(path, size, false), storage(&loader) {
+    Writer(std::uint64_t size, bool create)
+        : bytes(size, '\0'), loader(reinterpret_cast<std::uint8_t*>(bytes.data()), size), storage(&loader) {
       if (create) storage.CreateStorage("TV_2003");
     }
+    std::string bytes;
     mTFileLoader loader;
     mTDocumentStorage storage;
   };
@@ -44,22 +46,18 @@ protected:
     return std::make_unique<Reader>(path, open);
   }
   std::unique_ptr<Writer> Write(std::uint64_t size, bool create = true) {
-    return std::make_unique<Writer>(Path("w" + std::to_string(counter_++)), size, create);
+    return std::make_unique<Writer>(size, create);
   }
 
   int counter_ = 0;
 };
 
 TEST_F(Container, HeaderForTv2003) {
-  std::string path = Path("h");
-  {
-    mTFileLoader loader(path, 60, false);
-    mTDocumentStorage s(&loader);
-    s.CreateStorage("TV_2003");
-    EXPECT_EQ(s.Position(), 60u);
-    EXPECT_TRUE(s.Opened() && s.Created());
-  }
-  EXPECT_EQ(ReadBytes(path), kTvHeader);
+  auto w = Write(60, false);
+  w->storage.CreateStorage("TV_2003");
+  EXPECT_EQ(w->storage.Position(), 60u);
+  EXPECT_TRUE(w->storage.Opened() && w->storage.Created());
+  EXPECT_EQ(w->bytes, kTvHeader);
   auto r = Read(kTvHeader);
   EXPECT_EQ(r->storage.StorageName(), "TV_2003");
   EXPECT_EQ(r->storage.Position(), 60u);
@@ -113,23 +111,13 @@ TEST_F(Container, ValueBytesAndReadBack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string path = Path("v");
-    {
-      mTFileLoader loader(path, 60 + c.bytes.size(), false);
-      mTDocumentStorage s(&loader);
-      s.CreateStorage("TV_2003");
-      c.write(s);
-      EXPECT_EQ(s.Position(), 60 + c.bytes.size());
-    }
-    EXPECT_EQ(ReadBytes(path), kTvHeader + c.bytes);
-    {
-      mTFileLoader loader(path, 0, true);
-      mTDocumentStorage s(&loader);
-      s.OpenStorage();
-      c.readBack(s);
-      EXPECT_EQ(s.Position(), 60 + c.bytes.size());
-    }
-    std::filesystem::remove(path);
+    auto w = Write(60 + c.bytes.size());
+    c.write(w->storage);
+    EXPECT_EQ(w->storage.Position(), 60 + c.bytes.size());
+    EXPECT_EQ(w->bytes, kTvHeader + c.bytes);
+    auto r = Read(w->bytes);
+    c.readBack(r->storage);
+    EXPECT_EQ(r->storage.Position(), 60 + c.bytes.size());
   }
 }
 

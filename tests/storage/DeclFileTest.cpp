@@ -264,7 +264,7 @@ TEST_F(DeclFile, MissingAvansFailsAfterThePersonWasRead) {
   EXPECT_EQ(e.ContextCode, 0);
   EXPECT_EQ(d.Person.Info.Surname, "Surname");
   // The file is released even so.
-  mTFileLoader again(path, 0, false);
+  EXPECT_TRUE(SaveLock(path).Taken());
 }
 
 TEST_F(DeclFile, ATypedStreamNameCannotHijackTheFile) {
@@ -513,7 +513,7 @@ TEST_F(DeclFile, ReadersShareAFileAndASaveWaitsForNoneOfThem) {
   SaveDeclaration(d, path);
   const std::string busy = "Файл занят другой программой: " + path + ". Повторите, когда она его освободит.";
   {
-    mTFileLoader reader(path, 0, true);
+    mTFileLoader reader(path);
     TDeclClass other;
     LoadDeclarationFile(other, path);  // a second reader meanwhile
     EXPECT_EQ(other.Person.Info.Surname, "first");
@@ -524,7 +524,7 @@ TEST_F(DeclFile, ReadersShareAFileAndASaveWaitsForNoneOfThem) {
     EXPECT_EQ(save.what(), busy);
   }
   {
-    mTFileLoader writer(path, 0, false);
+    SaveLock save(path);
     TDeclClass other;
     auto load = Catch<mEBadStorage>([&] { LoadDeclarationFile(other, path); });
     EXPECT_EQ(load.ErrorCode, 23);

@@ -116,7 +116,7 @@ TEST_F(SaveSafety, AFileShortenedWhileItIsReadDoesNotPullTheBytesAway) {
   ASSERT_GT(std::filesystem::file_size(path), 3 * 4096u);
   // The lock is only advisory: another process may cut the file while it is open.
   const int code = InChild([&] {
-    mTFileLoader loader(path, 0, true);
+    mTFileLoader loader(path);
     if (truncate(path.c_str(), 10) != 0) return 2;
     mTDocumentStorage storage(&loader);
     storage.OpenStorage();
