@@ -17,10 +17,10 @@ inline std::unique_ptr<TPercent> Income(int code, const char* source, const char
   auto e = std::make_unique<TPercent>();
   e->Code = code;
   e->SourceName = W(source);
-  e->Amount = Money::FromText(amount);
-  e->TaxableAmount = Money::FromText(taxable ? taxable : amount);
-  e->TaxWithheld = Money::FromText(withheld);
-  e->Rate = Money::FromText(rate);
+  e->Amount = Money::Parse(amount).value();
+  e->TaxableAmount = Money::Parse(taxable ? taxable : amount).value();
+  e->TaxWithheld = Money::Parse(withheld).value();
+  e->Rate = Money::Parse(rate).value();
   return e;
 }
 

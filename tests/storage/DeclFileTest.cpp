@@ -18,7 +18,7 @@
 
 namespace {
 
-Money Rub(const char* text) { return Money::FromText(text); }
+Money Rub(const char* text) { return Money::Parse(text).value(); }
 
 std::string Value(const std::string& text) {
   std::string len = std::to_string(text.size());

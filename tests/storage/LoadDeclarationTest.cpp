@@ -104,7 +104,7 @@ TEST_F(LoadDeclarationTest, BytesInMemoryAreTheBytesOfASave) {
   TDeclClass d;
   d.Person.Info.INN = "123456789047";
   d.IncomesSpecial.push_back(std::make_unique<TPercent>());
-  d.IncomesSpecial.back()->Amount = Money::FromText("250.75");
+  d.IncomesSpecial.back()->Amount = Money::Parse("250.75").value();
   SaveDeclaration(d, Path("a.nrd"));
   EXPECT_EQ(SaveDeclarationToBytes(d), ReadBytes(Path("a.nrd")));
   EXPECT_EQ(SaveDeclarationToBytes(TDeclClass()).size(), 300u);
