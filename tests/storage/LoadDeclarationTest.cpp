@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "TempDir.h"
@@ -92,6 +93,30 @@ TEST_F(LoadDeclarationTest, AMissingBusyOrFolderNameSaysWhatItIs) {
     if (held >= 0) close(held);
     EXPECT_EQ(Files(), std::set<std::string>{"decl.nrd"});  // nothing created
   }
+}
+
+// A reader writes nothing: neither the load nor its look for an unfinished
+// save opens the file for writing (a file opened so and closed says so).
+TEST_F(LoadDeclarationTest, ALoadOpensTheFileOnlyForReading) {
+  const std::string path = Path("read.nrd");
+  WriteBytes(path, Good());
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE), 0);
+  TDeclClass d;
+  ASSERT_TRUE(LoadDeclaration(d, path).Ok());
+  EXPECT_EQ(d.InspectionCode, "7701");
+  bool closedAfterReading = false, closedAfterWriting = false;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+    for (char* p = events; p < events + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len) {
+      const auto* e = reinterpret_cast<inotify_event*>(p);
+      closedAfterReading |= (e->mask & IN_CLOSE_NOWRITE) != 0;
+      closedAfterWriting |= (e->mask & IN_CLOSE_WRITE) != 0;
+    }
+  close(watch);
+  EXPECT_TRUE(closedAfterReading);
+  EXPECT_FALSE(closedAfterWriting);
 }
 
 TEST_F(LoadDeclarationTest, EmptyNameIsABadFile) {
