@@ -517,9 +517,7 @@ bool TMainForm::Save() {
   try {
     StorePage();
     DocFileName = name;
-    const std::string bytes = SaveDeclarationToBytes(*Decl);
-    SaveDeclaration(*Decl, text1251::FileName(name));
-    NoteSaved(bytes, name);
+    NoteSaved(SaveDeclaration(*Decl, text1251::FileName(name)), name);
   } catch (const std::exception& e) {
     UpdateTitle();
     ShowErrorBox(this, e);

@@ -375,12 +375,12 @@ void SetSaveHook(std::function<void(std::string_view step)> hook) { SaveHook() =
 // the target through a temporary beside it that is flushed before the
 // rename: a save that fails anywhere leaves the previous file as it was and
 // no temporary behind.
-void SaveDeclaration(const TDeclClass& d, const std::string& name) {
+std::string SaveDeclaration(const TDeclClass& d, const std::string& name) {
   const std::uint64_t room = CheckStorable(d);
   TargetLock lock;
   try {
     // Every refusal of the declaration comes before those of the target.
-    const std::string bytes = Compose(d, room);
+    std::string bytes = Compose(d, room);
     RefuseForeignTarget(name);
     CheckTarget(name, lock);
     std::unique_ptr<TAtomicFile> file;
@@ -396,6 +396,7 @@ void SaveDeclaration(const TDeclClass& d, const std::string& name) {
     } catch (const std::system_error& e) {
       throw WriteError(name, e.code().value());
     }
+    return bytes;
   } catch (mEBadStorage& e) {
     if (e.ContextCode == 0) e.ContextCode = 389;
     throw;

@@ -14,8 +14,8 @@ class mTFileLoader;
 // Replaces the file whole: composed in memory, written to a temporary beside
 // it, flushed and renamed (or rewritten in place under a journal where the
 // folder is not writable, see TAtomicFile). A failed save leaves the previous
-// file as it was.
-void SaveDeclaration(const TDeclClass& decl, const std::string& fileName);
+// file as it was. Returns the bytes written.
+std::string SaveDeclaration(const TDeclClass& decl, const std::string& fileName);
 // The exact bytes SaveDeclaration would write, with the same refusals,
 // without touching any file.
 std::string SaveDeclarationToBytes(const TDeclClass& decl);

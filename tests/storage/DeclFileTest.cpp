@@ -437,7 +437,7 @@ TEST_F(DeclFile, AnEmptyFileFails25AndAMissingOneIsNotCreated) {
   auto e = Catch<mEMemoryAllocate>([&] { LoadDeclarationFile(d, empty); });
   EXPECT_EQ(e.ErrorCode, 25);
   EXPECT_EQ(e.ContextCode, 0);
-  // What the page-viewing tool is given when a name is mistyped.
+  // A mistyped name is not made into a file.
   const std::string missing = Path("missing.nrd");
   auto m = Catch<mEBadStorage>([&] { LoadDeclarationFile(d, missing); });
   EXPECT_EQ(m.ErrorCode, 22);
