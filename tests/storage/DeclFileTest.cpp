@@ -426,7 +426,9 @@ TEST_F(DeclFile, EveryLayoutLoadsAsItsStreamsSay) {
     WriteBytes(path, c.bytes);
     const decl_held::TOutcome o = decl_held::Load(path);
     EXPECT_EQ(o.Error, c.error) << o.Words;
-    if (c.holds) EXPECT_EQ(o.Held, decl_held::Held(*c.holds));
+    if (c.holds) {
+      EXPECT_EQ(o.Held, decl_held::Held(*c.holds));
+    }
   }
 }
 
