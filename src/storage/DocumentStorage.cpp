@@ -193,15 +193,17 @@ void mTDocumentStorage::Meet(std::string_view name, long k, std::uint64_t after)
     std::size_t slot = HashName(name) & mask;
     for (; table_[slot] != kEmpty; slot = (slot + 1) & mask)
       if (streams_[table_[slot]].name == name) return;  // the first one wins
-    table_[slot] = static_cast<std::uint32_t>(streams_.size());
+    // The list first: a slot must never point past it.
     streams_.push_back({name, after});
+    table_[slot] = static_cast<std::uint32_t>(streams_.size() - 1);
   } catch (const std::bad_alloc&) {
     throw mEMemoryAllocate(storage_msg::kNoMemory, 214);
   }
 }
 
 void mTDocumentStorage::GrowTable() {
-  table_.assign(table_.empty() ? 16 : table_.size() * 2, kEmpty);
+  std::vector<std::uint32_t> grown(table_.empty() ? 16 : table_.size() * 2, kEmpty);
+  table_.swap(grown);
   const std::size_t mask = table_.size() - 1;
   for (std::size_t index = 0; index < streams_.size(); ++index) {
     std::size_t slot = HashName(streams_[index].name) & mask;
