@@ -166,7 +166,8 @@ long IncomeNumber(std::string_view name) {
 
 bool mTDocumentStorage::Met(std::string_view name, long k, std::uint64_t& after) const {
   if (k >= 0) {
-    if (incomes_.empty() || incomes_[static_cast<std::size_t>(k)] == kNotMet) return false;
+    if (static_cast<std::size_t>(k) >= incomes_.size() || incomes_[static_cast<std::size_t>(k)] == kNotMet)
+      return false;
     after = incomes_[static_cast<std::size_t>(k)];
     return true;
   }
@@ -183,8 +184,14 @@ bool mTDocumentStorage::Met(std::string_view name, long k, std::uint64_t& after)
 void mTDocumentStorage::Meet(std::string_view name, long k, std::uint64_t after) {
   try {
     if (k >= 0) {
-      if (incomes_.empty()) incomes_.assign(65536, kNotMet);
-      std::uint64_t& at = incomes_[static_cast<std::size_t>(k)];
+      // As long as the highest number met: a small file pays for few.
+      const auto i = static_cast<std::size_t>(k);
+      if (i == incomes_.size()) {
+        incomes_.push_back(after);  // the next in file order
+        return;
+      }
+      if (i > incomes_.size()) incomes_.resize(i + 1, kNotMet);
+      std::uint64_t& at = incomes_[i];
       if (at == kNotMet) at = after;  // the first one wins
       return;
     }

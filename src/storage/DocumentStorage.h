@@ -99,7 +99,7 @@ private:
   std::uint64_t walked_ = kHeaderSize;  // how far the walk has come
   // The first stream of each "@" name up to walked_. An entry's name as the
   // writer gives it ("@Income" and its number) has its place in incomes_ by
-  // the number (kNotMet until met); every other name is in streams_, found
+  // the number (kNotMet where none was met); every other name is in streams_, found
   // through an open-addressing table of positions in it (a power of two in
   // size, empty slots kEmpty).
   struct Stream {
