@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <map>
 #include <functional>
 #include <optional>
 
@@ -223,6 +225,35 @@ TEST_F(Container, StreamNamesAreWholeValuesOnValueBoundaries) {
   r->storage.OpenStream("@Avans");
   EXPECT_EQ(r->storage.ReadString(), "good");
   EXPECT_THROW(r->storage.OpenStream("@Avan"), mEOpenStream);
+}
+
+// The walk goes only as far as each name asks and reading on carries it:
+// in every order of asking, and reading on or not after each, a name finds
+// its first stream, an entry's name too, wherever the walk had come to.
+TEST_F(Container, StreamsAreFoundInAnyOrderAsFarAsTheWalkHadCome) {
+  const std::string bytes = kTvHeader + Value("@B") + Value("b") + Value("@Income001") + Value("i1") +
+                            Value("@A") + Value("a") + Value("@B") + Value("b again") + Value("@Income000") +
+                            Value("i0") + Value("@Income001") + Value("i1 again") + Value("@C") + Value("c");
+  std::vector<std::string> names = {"@A", "@B", "@C", "@Income000", "@Income001"};
+  const std::map<std::string, std::string> first = {
+      {"@A", "a"}, {"@B", "b"}, {"@C", "c"}, {"@Income000", "i0"}, {"@Income001", "i1"}};
+  do {
+    for (bool readOn : {false, true}) {
+      auto r = Read(bytes);
+      for (const std::string& name : names) {
+        SCOPED_TRACE(name + (readOn ? " reading on" : ""));
+        r->storage.OpenStream(name);
+        EXPECT_EQ(r->storage.ReadString(), first.at(name));
+        if (readOn) {
+          try {
+            r->storage.ReadString();
+          } catch (const mEPrivBase&) {
+          }
+        }
+      }
+      EXPECT_THROW(r->storage.OpenStream("@D"), mEOpenStream);
+    }
+  } while (std::next_permutation(names.begin(), names.end()));
 }
 
 TEST_F(Container, ReadsAndWritesStopAtTheEnd) {
