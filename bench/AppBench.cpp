@@ -19,6 +19,7 @@
 #include "BenchSupport.h"
 #include "controls/FlashButton.h"
 #include "model/DeclClass.h"
+#include "storage/DeclFile.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void BM_KeystrokeInSurname(benchmark::State& state) {
       e.Amount = Money::FromUnits(1234567 + i * 10000LL);
       e.TaxWithheld = Money::FromRoubles(300);
     }
-    d.SaveToFile(file);
+    SaveDeclaration(d, file);
   }
   TMainForm w({QString::fromStdString(file)});
   ShowAndPaint(w);
@@ -104,7 +105,7 @@ void BM_OpenLargest(benchmark::State& state) {
     const std::string file = folder.File("largest.nrd");
     TDeclClass d;
     AddTypedIncomes(d, 65535, 10);
-    d.SaveToFile(file);
+    SaveDeclaration(d, file);
     return QString::fromStdString(file);
   }();
   for (auto _ : state) {
@@ -129,7 +130,7 @@ void BM_WriteRecoveryCopy(benchmark::State& state) {
     const std::string file = folder.File("largest-copy.nrd");
     TDeclClass d;
     AddTypedIncomes(d, static_cast<int>(state.range(0)), 10);
-    d.SaveToFile(file);
+    SaveDeclaration(d, file);
     path = QString::fromStdString(file);
   }
   TMainForm w({path});

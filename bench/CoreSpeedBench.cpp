@@ -19,6 +19,7 @@
 #include "BenchSupport.h"
 #include "calc/ExportFile.h"
 #include "model/DeclClass.h"
+#include "storage/DeclFile.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ struct TFixture {
     Fill(decl);
     // Written plainly, so that the file sits in the page cache the same way
     // whichever way a save writes it: the mmap pass is sensitive to that.
-    const std::string bytes = decl.SaveToBytes();
+    const std::string bytes = SaveDeclarationToBytes(decl);
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     size = bytes.size();
   }
@@ -99,7 +100,7 @@ void BM_LoadFromFile(benchmark::State& state) {
   const std::string& path = Fixture().path;
   for (auto _ : state) {
     auto d = std::make_unique<TDeclClass>();
-    d->LoadFromFile(path);
+    LoadDeclarationFile(*d, path);
     benchmark::DoNotOptimize(&d->IncomesSpecial);
     // Freeing the declaration is not part of loading it.
     state.PauseTiming();
@@ -113,7 +114,7 @@ void BM_LoadFromFile(benchmark::State& state) {
 void BM_SaveToBytes(benchmark::State& state) {
   const TDeclClass& d = Fixture().decl;
   for (auto _ : state) {
-    std::string bytes = d.SaveToBytes();
+    std::string bytes = SaveDeclarationToBytes(d);
     benchmark::DoNotOptimize(bytes.data());
   }
   Bytes(state);
@@ -123,7 +124,7 @@ void BM_SaveToBytes(benchmark::State& state) {
 void BM_SaveToFile(benchmark::State& state) {
   const TDeclClass& d = Fixture().decl;
   const std::string path = Fixture().folder.File("saved.nrd");
-  for (auto _ : state) d.SaveToFile(path);
+  for (auto _ : state) SaveDeclaration(d, path);
   Bytes(state);
 }
 
@@ -209,7 +210,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) {
       TDeclClass d;
       Fill(d);
-      d.SaveToFile(argv[i] + std::strlen(prefix));
+      SaveDeclaration(d, argv[i] + std::strlen(prefix));
       return 0;
     }
   }

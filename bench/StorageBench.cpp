@@ -12,6 +12,7 @@
 #include "BenchSupport.h"
 #include "model/DeclClass.h"
 #include "storage/FileLoader.h"
+#include "storage/DeclFile.h"
 
 namespace {
 
@@ -27,18 +28,18 @@ void BM_SaveToFile(benchmark::State& state) {
   TDeclClass d;
   Fill(d, static_cast<int>(state.range(0)));
   const std::string path = folder.File("bench.nrd");
-  for (auto _ : state) d.SaveToFile(path);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.StoredSize()));
+  for (auto _ : state) SaveDeclaration(d, path);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * StoredSize(d)));
 }
 
-// The container alone, into a file already mapped at its size: no flush, no rename.
+// The container alone, with the save's checks, into memory of its size: no file.
 void BM_WriteToStorage(benchmark::State& state) {
-  TempFolder folder;
   TDeclClass d;
   Fill(d, static_cast<int>(state.range(0)));
-  mTFileLoader loader(folder.File("bench.nrd"), d.StoredSize(), false);
-  for (auto _ : state) d.WriteToStorage(loader);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.StoredSize()));
+  std::string room(StoredSize(d), '\0');
+  mTFileLoader loader(reinterpret_cast<std::uint8_t*>(room.data()), room.size());
+  for (auto _ : state) WriteToStorage(d, loader);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * room.size()));
 }
 
 void BM_LoadFromFile(benchmark::State& state) {
@@ -48,12 +49,12 @@ void BM_LoadFromFile(benchmark::State& state) {
   {
     TDeclClass d;
     Fill(d, static_cast<int>(state.range(0)));
-    d.SaveToFile(path);
-    size = d.StoredSize();
+    SaveDeclaration(d, path);
+    size = StoredSize(d);
   }
   for (auto _ : state) {
     TDeclClass d;
-    d.LoadFromFile(path);
+    LoadDeclarationFile(d, path);
     benchmark::DoNotOptimize(&d.Incomes30);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));

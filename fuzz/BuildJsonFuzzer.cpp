@@ -20,6 +20,7 @@
 #include "cli/DeclJson.h"
 #include "model/DeclClass.h"
 #include "storage/StorageErrors.h"
+#include "storage/DeclFile.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string path = Folder() + "/built.nrd";
   try {
-    decl.SaveToFile(path);
+    SaveDeclaration(decl, path);
   } catch (const mEWriteStorage& e) {
     // What the file cannot hold (too long, too many, a stream name) is refused by name.
     if (e.ErrorCode < 400 || e.ErrorCode > 402) Fault("save failed:", e.what());
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   TDeclClass back;
   try {
-    back.LoadFromFile(path);
+    LoadDeclarationFile(back, path);
   } catch (const std::exception& e) {
     Fault("saved file does not load:", e.what());
   }

@@ -19,6 +19,7 @@
 #include "report/FormSheets.h"
 #include "report/ReportRender.h"
 #include "storage/StorageErrors.h"
+#include "storage/DeclFile.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& file = fuzzfile::Write(data, size);
   TDeclClass decl;
   try {
-    decl.LoadFromFile(file);
+    LoadDeclarationFile(decl, file);
   } catch (const mEPrivBase&) {
     return 0;
   } catch (const EConvertError&) {

@@ -46,6 +46,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
 #include "ui/Translations.h"
+#include "storage/DeclFile.h"
 
 namespace {
 
@@ -419,7 +420,7 @@ std::string TMainForm::CurrentBytes() {
   } restore{Decl, Decl};
   Decl = copy.get();
   if (Page) Page->StoreToDecl();
-  return Decl->SaveToBytes();
+  return SaveDeclarationToBytes(*Decl);
 }
 
 void TMainForm::StorePage() {
@@ -442,7 +443,7 @@ bool TMainForm::HasUnsavedChanges() {
   if (Page && Page->HasEdits()) return true;
   if (FComparedChanges != FDeclChanges) {
     try {
-      FDeclDiffers = Decl->SaveToBytes() != FSavedBytes;
+      FDeclDiffers = SaveDeclarationToBytes(*Decl) != FSavedBytes;
     } catch (const std::exception&) {
       // What cannot be saved as it stands is not saved either.
       FDeclDiffers = true;
@@ -526,9 +527,7 @@ bool TMainForm::Save() {
   try {
     StorePage();
     DocFileName = name;
-    const std::string bytes = Decl->SaveToBytes();
-    Decl->SaveToFile(text1251::FileName(name));
-    NoteSaved(bytes, name);
+    NoteSaved(SaveDeclaration(*Decl, text1251::FileName(name)), name);
     Recent->Add(name);
   } catch (const std::exception& e) {
     UpdateTitle();
@@ -575,7 +574,7 @@ void TMainForm::ReplaceDeclaration(TDeclClass* decl, const QString& file) {
   std::string bytes;
   bool savable = true;
   try {
-    bytes = Decl->SaveToBytes();
+    bytes = SaveDeclarationToBytes(*Decl);
   } catch (const std::exception&) {
     savable = false;
   }

@@ -30,6 +30,7 @@
 #include "model/Money.h"
 #include "storage/FilePath.h"
 #include "storage/LoadDeclaration.h"
+#include "storage/DeclFile.h"
 
 namespace cli {
 namespace {
@@ -247,10 +248,10 @@ int RunBuild(const TCommand&, const QStringList& files, const QCommandLineParser
   }
   // A failed save reaches Run, which reports it and exits with 2.
   if (IsStandardOutput(files[1])) {
-    const std::string bytes = decl.SaveToBytes();
+    const std::string bytes = SaveDeclarationToBytes(decl);
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   } else {
-    decl.SaveToFile(FileName(files[1]));
+    SaveDeclaration(decl, FileName(files[1]));
   }
   return kExitDone;
 }

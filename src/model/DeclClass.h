@@ -8,9 +8,6 @@
 #include "model/IncomeList.h"
 #include "model/Money.h"
 
-class mTFileLoader;
-class mTDocumentStorage;
-
 // Texts of the declaration are Windows-1251 bytes, exactly as typed.
 
 struct TPersonInfo {
@@ -55,11 +52,6 @@ public:
   TPersonAddress Address;
   TPersonPhone HomePhone;
   TPersonPhone WorkPhone;
-
-  // Bytes of the five taxpayer streams in a declaration file.
-  std::uint64_t StoredSize() const;
-  void SaveToStorage(mTDocumentStorage& storage) const;
-  void LoadFromStorage(mTDocumentStorage& storage);
 };
 
 // The declaration being edited. Fields are read and written directly; the
@@ -108,11 +100,5 @@ public:
   // The same rule on figures that are not the declaration's.
   static void SettleBalance(Money taxTotal, Money taxPaidTotal, Money& taxToPay, Money& taxToRefund);
 
-  // The declaration file.
-  std::uint64_t StoredSize() const;
-  void SaveToFile(const std::string& name) const;
-  // The exact bytes SaveToFile would write, without touching any file.
-  std::string SaveToBytes() const;
-  void WriteToStorage(mTFileLoader& loader) const;
-  void LoadFromFile(const std::string& name);
+  // Its file is storage's (storage/DeclFile.h).
 };

@@ -6,7 +6,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include "model/ConvertError.h"
 
 namespace {
 
@@ -21,16 +20,6 @@ Money Checked(Int128 v) {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
-
-Int128 RoundHalfEvenDiv(Int128 num, Int128 den) {
-  Int128 q = num / den;  // truncates toward zero
-  Int128 r = num % den;
-  if (r == 0) return q;
-  Int128 twice = r < 0 ? -2 * r : 2 * r;
-  bool negative = (num < 0) != (den < 0);
-  if (twice > den || (twice == den && (q % 2 != 0))) q += negative ? -1 : 1;
-  return q;
-}
 
 Money Money::FromRoubles(std::int64_t roubles) { return Checked(static_cast<Int128>(roubles) * kScale); }
 
@@ -74,11 +63,6 @@ bool Money::ParseGeneral(std::string_view text, Money& out) {
   if (units < kMin || units > kMax) return false;
   out.units_ = static_cast<std::int64_t>(units);
   return true;
-}
-
-Money Money::FromText(std::string_view text) {
-  if (auto m = Parse(text)) return *m;
-  throw EConvertError("'" + std::string(text) + "' не является числом");
 }
 
 namespace {
@@ -167,11 +151,3 @@ std::string Money::ToString() const {
 Money Money::operator+(Money other) const { return Checked(static_cast<Int128>(units_) + other.units_); }
 Money Money::operator-(Money other) const { return Checked(static_cast<Int128>(units_) - other.units_); }
 Money Money::operator-() const { return Checked(-static_cast<Int128>(units_)); }
-
-Money Money::MulDiv(std::int64_t num, std::int64_t den) const {
-  if (den == 0) throw std::domain_error("Деление на ноль");
-  Int128 n = static_cast<Int128>(units_) * num;
-  Int128 d = den;
-  if (d < 0) { n = -n; d = -d; }
-  return Checked(RoundHalfEvenDiv(n, d));
-}

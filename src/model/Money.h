@@ -10,8 +10,8 @@
 __extension__ typedef __int128 Int128;
 
 // An amount of roubles with four decimal places: a signed 64-bit count of
-// 1/10000 rouble ("units"). Sums are exact; products and quotients are rounded
-// back to the unit, ties to the even unit.
+// 1/10000 rouble ("units"). Sums are exact and catch overflow;
+// rounding to what the form shows is the tax calculation's.
 class Money {
 public:
   static constexpr std::int64_t kScale = 10000;
@@ -32,8 +32,6 @@ public:
   static std::optional<Money> Parse(std::string_view text);
   // The same, into out; false (out unchanged) when it is not such a number.
   static bool Parse(std::string_view text, Money& out) { return ParsePlain(text, out) || ParseGeneral(text, out); }
-  // As Parse, but throws EConvertError naming the text.
-  static Money FromText(std::string_view text);
 
   // General format: "-", integer digits, and "." with the fraction without
   // trailing zeros only when there is one: 0, 1234.5, -12.3456.
@@ -55,10 +53,6 @@ public:
   Money operator-() const;
   Money& operator+=(Money other) { return *this = *this + other; }
   Money& operator-=(Money other) { return *this = *this - other; }
-
-  // this * num / den, exact, rounded to the unit with ties to even.
-  // Throws std::overflow_error when the result does not fit, std::domain_error for den 0.
-  Money MulDiv(std::int64_t num, std::int64_t den) const;
 
   constexpr auto operator<=>(const Money&) const = default;
 
@@ -95,6 +89,3 @@ private:
 
   std::int64_t units_ = 0;
 };
-
-// Rounds num/den to the nearest integer, ties to even (den > 0).
-Int128 RoundHalfEvenDiv(Int128 num, Int128 den);

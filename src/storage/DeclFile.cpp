@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <system_error>
 
@@ -18,7 +19,6 @@
 #include "storage/DeclFile.h"
 #include "storage/DocumentStorage.h"
 #include "storage/FileLoader.h"
-#include "storage/SequentialReader.h"
 #include "storage/StorageErrors.h"
 #include "storage/ValueRules.h"
 
@@ -28,9 +28,6 @@ constexpr const char* kStorageName = "TV_2003";
 constexpr const char* kSharedPersonStorageName = "DeclVek";
 constexpr std::uint64_t kHeaderSize = mTDocumentStorage::kHeaderSize;
 constexpr std::size_t kMaxEntries = 0xFFFF;  // the entry count is a word
-
-bool inFileOrderAllowed = true;
-std::uint64_t inFileOrderLoads = 0;
 
 std::function<void(std::string_view)>& SaveHook() {
   static std::function<void(std::string_view)> hook;
@@ -123,8 +120,8 @@ bool IsStreamName(std::string_view text) {
   for (const char* name : kNames)
     if (text == name) return true;
   constexpr std::string_view kIncome = "@Income";
-  return text.size() > kIncome.size() && text.compare(0, kIncome.size(), kIncome) == 0 &&
-         text.find_first_not_of("0123456789", kIncome.size()) == std::string::npos;
+  return text.size() > kIncome.size() && text.substr(0, kIncome.size()) == kIncome &&
+         text.find_first_not_of("0123456789", kIncome.size()) == std::string_view::npos;
 }
 
 // Every text must fit a value and must not pose as a stream name; what()
@@ -140,10 +137,13 @@ void CheckText(std::string_view text, What what) {
 }
 
 std::uint64_t AvansSize(const TDeclClass& d);
+std::uint64_t PersonSize(const TPerson& p);
+void SavePerson(mTDocumentStorage& storage, const TPerson& p);
+void SaveEntry(mTDocumentStorage& storage, const TPercent& e, std::string_view sourceName, std::uint16_t k);
 
 // Everything but the entries' streams: the header, the taxpayer, the count and "@Avans".
 std::uint64_t FixedSize(const TDeclClass& d) {
-  return kHeaderSize + d.Person.StoredSize() + ValueSize(12) + ValueSize(DecimalDigits(EntryCount(d))) + AvansSize(d);
+  return kHeaderSize + PersonSize(d.Person) + ValueSize(12) + ValueSize(DecimalDigits(EntryCount(d))) + AvansSize(d);
 }
 
 // The most an entry's stream takes beside its source name: seven length
@@ -161,15 +161,13 @@ void CheckSourceName(const TDeclClass& d, std::string_view name, std::uint32_t k
   });
 }
 
-// When the entries' source names are checked: here, or by the writing into
-// memory as it comes to each (it reads them anyway, and a name refused there
-// has still reached no file).
-enum class TSourceNames { Here, WhileComposing };
 
-// What the file cannot hold is refused before anything is written. Returns
-// room enough for the container, counted on the same pass over the entries
-// (the exact size would cost as much again as writing the amounts).
-std::uint64_t CheckStorable(const TDeclClass& d, TSourceNames sourceNames = TSourceNames::Here) {
+// What the file cannot hold is refused before anything is written (the
+// entries' source names as they are written into memory: that reads them
+// anyway, and a name refused there has still reached no file). Returns room
+// enough for the container, counted on the same pass over the entries (the
+// exact size would cost as much again as writing the amounts).
+std::uint64_t CheckStorable(const TDeclClass& d) {
   std::size_t n = EntryCount(d);
   if (n > kMaxEntries)
     throw mEWriteStorage("Слишком много доходов: " + std::to_string(n) +
@@ -182,10 +180,7 @@ std::uint64_t CheckStorable(const TDeclClass& d, TSourceNames sourceNames = TSou
   CheckText(d.InspectionCode, field("Код налогового органа"));
   CheckText(d.ExpenseDocSheets, field("Количество листов подтверждающих документов"));
   std::uint64_t size = FixedSize(d);
-  ForEachEntry(d, [&](const TPercent&, std::string_view name, std::uint32_t k) {
-    if (sourceNames == TSourceNames::Here) CheckSourceName(d, name, k);
-    size += kMostPerEntry + name.size();
-  });
+  ForEachEntry(d, [&](const TPercent&, std::string_view name, std::uint32_t) { size += kMostPerEntry + name.size(); });
   return size;
 }
 
@@ -196,15 +191,15 @@ std::uint64_t AvansSize(const TDeclClass& d) {
          ValueSize(DecimalDigits(d.AddressKind));
 }
 
-std::uint64_t WriteContainer(const TDeclClass& d, mTFileLoader& loader, TSourceNames sourceNames);
+std::uint64_t WriteContainer(const TDeclClass& d, mTFileLoader& loader);
 
 // The whole container in memory, written into room enough and taken at its
-// size. The declaration was checked with TSourceNames::WhileComposing.
+// size. The declaration was checked by CheckStorable.
 std::string Compose(const TDeclClass& d, std::uint64_t room) {
   try {
     std::string bytes(static_cast<std::size_t>(room), '\0');
     mTFileLoader memory(reinterpret_cast<std::uint8_t*>(bytes.data()), room);
-    bytes.resize(static_cast<std::size_t>(WriteContainer(d, memory, TSourceNames::WhileComposing)));
+    bytes.resize(static_cast<std::size_t>(WriteContainer(d, memory)));
     return bytes;
   } catch (const std::bad_alloc&) {
     throw mEMemoryAllocate(storage_msg::kNoMemory, 27);
@@ -215,15 +210,15 @@ std::string Compose(const TDeclClass& d, std::uint64_t room) {
 
 // Everything after the checks: the header and every stream, in file order.
 // Returns the size written.
-std::uint64_t WriteContainer(const TDeclClass& d, mTFileLoader& loader, TSourceNames sourceNames) {
+std::uint64_t WriteContainer(const TDeclClass& d, mTFileLoader& loader) {
   mTDocumentStorage storage(&loader);
   storage.CreateStorage(kStorageName);
-  d.Person.SaveToStorage(storage);
+  SavePerson(storage, d.Person);
   storage.BeginStream("@DeclInquiry");
   storage.WriteWord(static_cast<std::uint16_t>(EntryCount(d)));
   ForEachEntry(d, [&](const TPercent& e, std::string_view name, std::uint32_t k) {
-    if (sourceNames == TSourceNames::WhileComposing) CheckSourceName(d, name, k);
-    e.SaveToStorage(storage, static_cast<std::uint16_t>(k), name);
+    CheckSourceName(d, name, k);
+    SaveEntry(storage, e, name, static_cast<std::uint16_t>(k));
   });
   storage.BeginStream("@Avans");
   storage.WriteMoney(d.AdvanceTax);
@@ -286,91 +281,20 @@ void CheckTarget(const std::string& name, TargetLock& lock) {
     throw CannotCreateError(name);
 }
 
-// A file as this program writes it, read in one pass in file order: the
-// taxpayer, the count, the entries, "@Avans". What the streams hold is read
-// into the side and given to the declaration only when all of it was there,
-// exactly as the search by name would have read it (mTSequentialReader says
-// why); for any other file this returns false with the declaration untouched,
-// and the file is read the general way.
-bool LoadInFileOrder(const mTFileLoader& loader, TDeclClass& d) {
-  try {
-    mTSequentialReader in(loader);
-    std::string storageName;
-    if (!in.Header(storageName) || storageName != kStorageName) return false;
-    TPerson person;
-    bool ok = true;
-    ForEachPersonStream(person, [&](std::string_view name, std::initializer_list<TextField> fields) {
-      ok = ok && in.Stream(name);
-      for (const TextField& f : fields) ok = ok && in.Text(*f.text);
-    });
-    std::uint16_t n = 0;
-    if (!ok || !in.Stream("@DeclInquiry") || !in.Count(n)) return false;
-    TIncomeList at30, special;
-    // Room for either list to take all: pages never touched cost nothing,
-    // and the names are not copied again as their buffer grows.
-    const auto names = static_cast<std::size_t>(
-        std::min<std::uint64_t>(loader.FileSize(), std::uint64_t{n} * mTDocumentStorage::kMaxValueLength));
-    at30.reserve(n, names);
-    special.reserve(n, names);
-    const Money thirty = Money::FromRoubles(30);
-    std::string name;
-    for (std::uint32_t k = 0; k < n; ++k) {
-      TPercent e;
-      if (!in.Stream(IncomeStreamName(k).view()) || !in.Integer(e.Code) || !in.Text(name) ||
-          !in.Amount(e.Amount) || !in.Amount(e.TaxWithheld) || !in.Amount(e.Rate) || !in.Amount(e.TaxableAmount))
-        return false;
-      (e.Rate == thirty ? at30 : special).Add(e, name);
-    }
-    Money advanceTax, expectedIncome;
-    std::string inspectionCode, expenseDocSheets;
-    std::uint16_t submitWay = 0, sex = 0, addressKind = 0;
-    if (!in.Stream("@Avans") || !in.Amount(advanceTax) || !in.Amount(expectedIncome) || !in.Text(inspectionCode) ||
-        !in.Text(expenseDocSheets) || !in.Word(submitWay) || !in.Word(sex) || !in.Word(addressKind))
-      return false;
-    // Room first, so that nothing below can fail half-way.
-    for (auto [to, from] : {std::pair{&d.Incomes30, &at30}, {&d.IncomesSpecial, &special}})
-      if (!to->empty()) to->reserve(to->size() + from->size(), from->SourceNameBytes());
-    d.Person = std::move(person);
-    d.AdvanceTax = advanceTax;
-    d.ExpectedIncome = expectedIncome;
-    d.InspectionCode = std::move(inspectionCode);
-    d.ExpenseDocSheets = std::move(expenseDocSheets);
-    d.SubmitWay = submitWay;
-    d.Sex = sex;
-    d.AddressKind = addressKind;
-    for (auto [to, from] : {std::pair{&d.Incomes30, &at30}, {&d.IncomesSpecial, &special}}) {
-      if (to->empty()) to->swap(*from);
-      else for (std::size_t i = 0; i < from->size(); ++i) to->Add((*from)[i], from->SourceName(i));
-    }
-  } catch (const std::bad_alloc&) {
-    return false;  // the general way meets it too, and reports it as it does
-  }
-  ++inFileOrderLoads;
-  return true;
-}
+// ---- the taxpayer and the entries ----
 
-}  // namespace
-
-namespace decl_file_testing {
-void SetSaveHook(std::function<void(std::string_view step)> hook) { SaveHook() = std::move(hook); }
-void AllowLoadingInFileOrder(bool allowed) { inFileOrderAllowed = allowed; }
-std::uint64_t LoadsInFileOrder() { return inFileOrderLoads; }
-}  // namespace decl_file_testing
-
-// ---- TPerson ----
-
-std::uint64_t TPerson::StoredSize() const {
+std::uint64_t PersonSize(const TPerson& p) {
   std::uint64_t size = 0;
-  ForEachPersonStream(*this, [&](std::string_view name, std::initializer_list<TextField> fields) {
+  ForEachPersonStream(p, [&](std::string_view name, std::initializer_list<TextField> fields) {
     size += ValueSize(name.size());
     for (const TextField& f : fields) size += ValueSize(f.text->size());
   });
   return size;
 }
 
-void TPerson::SaveToStorage(mTDocumentStorage& storage) const {
+void SavePerson(mTDocumentStorage& storage, const TPerson& p) {
   try {
-    ForEachPersonStream(*this, [&](std::string_view name, std::initializer_list<TextField> fields) {
+    ForEachPersonStream(p, [&](std::string_view name, std::initializer_list<TextField> fields) {
       storage.BeginStream(name);
       for (const TextField& f : fields) storage.WriteString(*f.text);
     });
@@ -380,9 +304,9 @@ void TPerson::SaveToStorage(mTDocumentStorage& storage) const {
   }
 }
 
-void TPerson::LoadFromStorage(mTDocumentStorage& storage) {
+void LoadPerson(mTDocumentStorage& storage, TPerson& p) {
   try {
-    ForEachPersonStream(*this, [&](std::string_view name, std::initializer_list<TextField> fields) {
+    ForEachPersonStream(p, [&](std::string_view name, std::initializer_list<TextField> fields) {
       storage.OpenStream(name);
       for (const TextField& f : fields) *f.text = storage.ReadString();
     });
@@ -392,84 +316,71 @@ void TPerson::LoadFromStorage(mTDocumentStorage& storage) {
   }
 }
 
-// ---- TPercent ----
-
-std::uint64_t TPercent::StoredSize(std::uint32_t k, std::string_view SourceName) const {
-  return ValueSize(IncomeStreamName(k).size) + ValueSize(DecimalDigits(static_cast<std::uint32_t>(Code))) +
-         ValueSize(SourceName.size()) + ValueSize(Amount.TextSize()) + ValueSize(TaxWithheld.TextSize()) +
-         ValueSize(Rate.TextSize()) + ValueSize(TaxableAmount.TextSize());
-}
-
-void TPercent::SaveToStorage(mTDocumentStorage& storage, std::uint16_t k, std::string_view SourceName) const {
+void SaveEntry(mTDocumentStorage& storage, const TPercent& e, std::string_view sourceName, std::uint16_t k) {
   const IncomeStreamName name(k);
   // Where there is room for the longest such stream, it is written in one go;
   // otherwise value by value, with their checks.
   constexpr std::size_t kNumbers = 10 + 4 * Money::kMaxTextSize;
-  if (SourceName.size() <= mTDocumentStorage::kMaxValueLength) {
-    if (std::uint8_t* p = storage.Room(7 * 4 + sizeof name.text + kNumbers + SourceName.size())) {
+  if (sourceName.size() <= mTDocumentStorage::kMaxValueLength) {
+    if (std::uint8_t* p = storage.Room(7 * 4 + sizeof name.text + kNumbers + sourceName.size())) {
       using namespace storage_value;
       p = PutText(p, name.view());
-      p = PutInteger(p, Code);
-      p = PutText(p, SourceName);
-      p = PutAmount(p, Amount);
-      p = PutAmount(p, TaxWithheld);
-      p = PutAmount(p, Rate);
-      storage.Wrote(PutAmount(p, TaxableAmount));
+      p = PutInteger(p, e.Code);
+      p = PutText(p, sourceName);
+      p = PutAmount(p, e.Amount);
+      p = PutAmount(p, e.TaxWithheld);
+      p = PutAmount(p, e.Rate);
+      storage.Wrote(PutAmount(p, e.TaxableAmount));
       return;
     }
   }
   try {
     storage.BeginStream(name.view());
-    storage.WriteInteger(Code);
-    storage.WriteString(SourceName);
-    storage.WriteMoney(Amount);
-    storage.WriteMoney(TaxWithheld);
-    storage.WriteMoney(Rate);
-    storage.WriteMoney(TaxableAmount);
-  } catch (mEPrivBase& e) {
-    e.ContextCode = 375;
+    storage.WriteInteger(e.Code);
+    storage.WriteString(sourceName);
+    storage.WriteMoney(e.Amount);
+    storage.WriteMoney(e.TaxWithheld);
+    storage.WriteMoney(e.Rate);
+    storage.WriteMoney(e.TaxableAmount);
+  } catch (mEPrivBase& x) {
+    x.ContextCode = 375;
     throw;
   }
 }
 
-void TPercent::LoadFromStorage(mTDocumentStorage& storage, std::uint16_t k, std::string& SourceName) {
+void LoadEntry(mTDocumentStorage& storage, TPercent& e, std::string& sourceName, std::uint16_t k) {
   try {
     storage.OpenStream(IncomeStreamName(k).view());
-    Code = storage.ReadInteger();
-    SourceName = storage.ReadString();
-    Amount = storage.ReadMoney();
-    TaxWithheld = storage.ReadMoney();
-    Rate = storage.ReadMoney();
-    TaxableAmount = storage.ReadMoney();
-  } catch (mEPrivBase& e) {
-    e.ContextCode = 376;
+    e.Code = storage.ReadInteger();
+    sourceName = storage.ReadString();
+    e.Amount = storage.ReadMoney();
+    e.TaxWithheld = storage.ReadMoney();
+    e.Rate = storage.ReadMoney();
+    e.TaxableAmount = storage.ReadMoney();
+  } catch (mEPrivBase& x) {
+    x.ContextCode = 376;
     throw;
   }
 }
 
-// ---- TDeclClass ----
+}  // namespace
 
-std::uint64_t TDeclClass::StoredSize() const {
-  std::uint64_t size = FixedSize(*this);
-  ForEachEntry(*this, [&](const TPercent& e, std::string_view name, std::uint32_t k) { size += e.StoredSize(k, name); });
-  return size;
-}
+namespace decl_file_testing {
+void SetSaveHook(std::function<void(std::string_view step)> hook) { SaveHook() = std::move(hook); }
+}  // namespace decl_file_testing
 
-void TDeclClass::WriteToStorage(mTFileLoader& loader) const {
-  CheckStorable(*this);
-  WriteContainer(*this, loader, TSourceNames::Here);
-}
+// ---- the declaration ----
 
 // The new container is composed in memory at its exact size, then replaces
 // the target through a temporary beside it that is flushed before the
 // rename: a save that fails anywhere leaves the previous file as it was and
 // no temporary behind.
-void TDeclClass::SaveToFile(const std::string& name) const {
-  const std::uint64_t room = CheckStorable(*this, TSourceNames::WhileComposing);
+std::string SaveDeclaration(const TDeclClass& d, const std::string& name) {
+  const std::uint64_t room = CheckStorable(d);
   TargetLock lock;
   try {
     // Every refusal of the declaration comes before those of the target.
-    const std::string bytes = Compose(*this, room);
+    std::string bytes = Compose(d, room);
     RefuseForeignTarget(name);
     CheckTarget(name, lock);
     std::unique_ptr<TAtomicFile> file;
@@ -485,26 +396,36 @@ void TDeclClass::SaveToFile(const std::string& name) const {
     } catch (const std::system_error& e) {
       throw WriteError(name, e.code().value());
     }
+    return bytes;
   } catch (mEBadStorage& e) {
     if (e.ContextCode == 0) e.ContextCode = 389;
     throw;
   }
 }
 
-std::string TDeclClass::SaveToBytes() const {
-  return Compose(*this, CheckStorable(*this, TSourceNames::WhileComposing));
+std::string SaveDeclarationToBytes(const TDeclClass& d) { return Compose(d, CheckStorable(d)); }
+
+std::uint64_t StoredSize(const TDeclClass& d) { return SaveDeclarationToBytes(d).size(); }
+
+void WriteToStorage(const TDeclClass& d, mTFileLoader& loader) {
+  CheckStorable(d);
+  WriteContainer(d, loader);
 }
 
-void TDeclClass::LoadFromFile(const std::string& name) {
+// The streams are found by name (mTDocumentStorage::OpenStream), wherever
+// they lie. They are read in the order this program writes them, so that in
+// its own files every stream is the next value and the file is walked once.
+// The outcome is that of reading "@Avans" before the entries: a failure
+// among the entries waits until "@Avans" was read, and the entries are given
+// to the declaration only after it.
+void LoadDeclarationFile(TDeclClass& d, const std::string& name) {
   std::unique_ptr<mTFileLoader> loader;
   try {
-    loader = std::make_unique<mTFileLoader>(name, mTFileLoader::TUnread{});
+    loader = std::make_unique<mTFileLoader>(name);
   } catch (mEBadStorage& e) {
     e.ContextCode = 390;
     throw;
   }
-  if (inFileOrderAllowed && LoadInFileOrder(*loader, *this)) return;
-  loader->ReadAll();
   mTDocumentStorage storage(loader.get());
   try {
     storage.OpenStorage();
@@ -512,27 +433,45 @@ void TDeclClass::LoadFromFile(const std::string& name) {
     e.ContextCode = 391;
     throw;
   }
-  if (storage.StorageName() == kStorageName) {
-    Person.LoadFromStorage(storage);
-    storage.OpenStream("@Avans");
-    AdvanceTax = storage.ReadMoney();
-    ExpectedIncome = storage.ReadMoney();
-    InspectionCode = storage.ReadString();
-    ExpenseDocSheets = storage.ReadString();
-    SubmitWay = storage.ReadWord();
-    Sex = storage.ReadWord();
-    AddressKind = storage.ReadWord();
+  if (storage.StorageName() == kSharedPersonStorageName) {
+    LoadPerson(storage, d.Person);
+    return;
+  }
+  // Any other kind of file loads as an empty declaration.
+  if (storage.StorageName() != kStorageName) return;
+  LoadPerson(storage, d.Person);
+  TIncomeList at30, special;
+  std::exception_ptr entriesFailed;
+  try {
     storage.OpenStream("@DeclInquiry");
     const std::uint16_t n = storage.ReadCount();
+    // Room for either list to take all: pages never touched cost nothing,
+    // and the names are not copied again as their buffer grows.
+    const auto names = static_cast<std::size_t>(
+        std::min<std::uint64_t>(loader->MapSize(), std::uint64_t{n} * mTDocumentStorage::kMaxValueLength));
+    at30.reserve(n, names);
+    special.reserve(n, names);
     const Money thirty = Money::FromRoubles(30);
     std::string name;
     for (std::uint32_t k = 0; k < n; ++k) {
       TPercent entry;
-      entry.LoadFromStorage(storage, static_cast<std::uint16_t>(k), name);
-      (entry.Rate == thirty ? Incomes30 : IncomesSpecial).Add(entry, name);
+      LoadEntry(storage, entry, name, static_cast<std::uint16_t>(k));
+      (entry.Rate == thirty ? at30 : special).Add(entry, name);
     }
-  } else if (storage.StorageName() == kSharedPersonStorageName) {
-    Person.LoadFromStorage(storage);
+  } catch (...) {
+    entriesFailed = std::current_exception();
   }
-  // Any other kind of file loads as an empty declaration.
+  storage.OpenStream("@Avans");
+  d.AdvanceTax = storage.ReadMoney();
+  d.ExpectedIncome = storage.ReadMoney();
+  d.InspectionCode = storage.ReadString();
+  d.ExpenseDocSheets = storage.ReadString();
+  d.SubmitWay = storage.ReadWord();
+  d.Sex = storage.ReadWord();
+  d.AddressKind = storage.ReadWord();
+  for (auto [to, from] : {std::pair{&d.Incomes30, &at30}, {&d.IncomesSpecial, &special}}) {
+    if (to->empty()) to->swap(*from);
+    else for (std::size_t i = 0; i < from->size(); ++i) to->Add((*from)[i], from->SourceName(i));
+  }
+  if (entriesFailed) std::rethrow_exception(entriesFailed);
 }

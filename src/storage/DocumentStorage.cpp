@@ -164,99 +164,120 @@ long IncomeNumber(std::string_view name) {
 
 }  // namespace
 
-void mTDocumentStorage::AddStream(std::string_view name, std::uint64_t after) {
-  const auto index = static_cast<std::uint32_t>(streams_.size());
-  if (const long k = IncomeNumber(name); k >= 0) {
-    if (incomes_.empty()) incomes_.assign(65536, kEmpty);
-    if (incomes_[static_cast<std::size_t>(k)] != kEmpty) return;  // the first one wins
-    incomes_[static_cast<std::size_t>(k)] = index;
-    streams_.push_back({name, after});
-    return;
+bool mTDocumentStorage::Met(std::string_view name, long k, std::uint64_t& after) const {
+  if (k >= 0) {
+    if (static_cast<std::size_t>(k) >= incomes_.size() || incomes_[static_cast<std::size_t>(k)] == kNotMet)
+      return false;
+    after = incomes_[static_cast<std::size_t>(k)];
+    return true;
   }
-  if ((others_ + 1) * 2 > table_.size()) GrowTable();
+  if (table_.empty()) return false;
   const std::size_t mask = table_.size() - 1;
-  std::size_t slot = HashName(name) & mask;
-  for (; table_[slot] != kEmpty; slot = (slot + 1) & mask)
-    if (streams_[table_[slot]].name == name) return;  // the first one wins
-  table_[slot] = index;
-  ++others_;
-  streams_.push_back({name, after});
+  for (std::size_t slot = HashName(name) & mask; table_[slot] != kEmpty; slot = (slot + 1) & mask)
+    if (streams_[table_[slot]].name == name) {
+      after = streams_[table_[slot]].after;
+      return true;
+    }
+  return false;
+}
+
+void mTDocumentStorage::Meet(std::string_view name, long k, std::uint64_t after) {
+  try {
+    if (k >= 0) {
+      // As long as the highest number met: a small file pays for few.
+      const auto i = static_cast<std::size_t>(k);
+      if (i == incomes_.size()) {
+        incomes_.push_back(after);  // the next in file order
+        return;
+      }
+      if (i > incomes_.size()) incomes_.resize(i + 1, kNotMet);
+      std::uint64_t& at = incomes_[i];
+      if (at == kNotMet) at = after;  // the first one wins
+      return;
+    }
+    if ((streams_.size() + 1) * 2 > table_.size()) GrowTable();
+    const std::size_t mask = table_.size() - 1;
+    std::size_t slot = HashName(name) & mask;
+    for (; table_[slot] != kEmpty; slot = (slot + 1) & mask)
+      if (streams_[table_[slot]].name == name) return;  // the first one wins
+    // The list first: a slot must never point past it.
+    streams_.push_back({name, after});
+    table_[slot] = static_cast<std::uint32_t>(streams_.size() - 1);
+  } catch (const std::bad_alloc&) {
+    throw mEMemoryAllocate(storage_msg::kNoMemory, 214);
+  }
 }
 
 void mTDocumentStorage::GrowTable() {
-  std::vector<std::uint32_t> old = std::move(table_);
-  table_.assign(old.empty() ? 16 : old.size() * 2, kEmpty);
+  std::vector<std::uint32_t> grown(table_.empty() ? 16 : table_.size() * 2, kEmpty);
+  table_.swap(grown);
   const std::size_t mask = table_.size() - 1;
-  for (std::uint32_t index : old) {
-    if (index == kEmpty) continue;
+  for (std::size_t index = 0; index < streams_.size(); ++index) {
     std::size_t slot = HashName(streams_[index].name) & mask;
     while (table_[slot] != kEmpty) slot = (slot + 1) & mask;
-    table_[slot] = index;
+    table_[slot] = static_cast<std::uint32_t>(index);
   }
 }
 
-void mTDocumentStorage::BuildIndex() {
-  try {
-    ForgetIndex();
-    // An entry's stream takes about a hundred bytes: a guess that saves most regrowing.
-    streams_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size_ / 100, 1u << 20)) + 16);
-    std::uint64_t pos = kHeaderSize;
-    while (pos < size_) {
-      const std::uint8_t* p = base_ + pos;
-      const int n = size_ - pos < kLengthWidth ? -1 : LengthDigits(p);
-      if (n < 0 || size_ - pos - kLengthWidth < static_cast<std::uint64_t>(n)) {
-        indexCut_ = true;  // what follows cannot be told apart into values
-        break;
-      }
-      pos += kLengthWidth + static_cast<std::uint64_t>(n);
-      // Only values that can be names in use go into the index.
-      if (n > 0 && p[kLengthWidth] == kNamePrefix)
-        AddStream(std::string_view(reinterpret_cast<const char*>(p + kLengthWidth), static_cast<std::size_t>(n)), pos);
-    }
-    walked_ = pos;
-  } catch (const std::bad_alloc&) {
-    ForgetIndex();
-    throw mEMemoryAllocate(storage_msg::kNoMemory, 214);
+void mTDocumentStorage::Walked(const std::uint8_t* value, std::size_t n, std::uint64_t after) {
+  // Only values that can be names in use are remembered.
+  if (n > 0 && value[0] == kNamePrefix) {
+    const std::string_view name(reinterpret_cast<const char*>(value), n);
+    Meet(name, IncomeNumber(name), after);
   }
-  indexed_ = true;
+  walked_ = after;
 }
 
-std::size_t mTDocumentStorage::Find(std::string_view name) const {
-  if (const long k = IncomeNumber(name); k >= 0) {
-    if (incomes_.empty() || incomes_[static_cast<std::size_t>(k)] == kEmpty) return streams_.size();
-    return incomes_[static_cast<std::size_t>(k)];
+bool mTDocumentStorage::Walk() {
+  if (indexCut_ || walked_ >= size_) return false;
+  const std::uint8_t* p = base_ + walked_;
+  const int n = size_ - walked_ < kLengthWidth ? -1 : LengthDigits(p);
+  if (n < 0 || size_ - walked_ - kLengthWidth < static_cast<std::uint64_t>(n)) {
+    indexCut_ = true;  // what follows cannot be told apart into values
+    return false;
   }
-  if (table_.empty()) return streams_.size();
-  const std::size_t mask = table_.size() - 1;
-  for (std::size_t slot = HashName(name) & mask; table_[slot] != kEmpty; slot = (slot + 1) & mask)
-    if (streams_[table_[slot]].name == name) return table_[slot];
-  return streams_.size();
+  Walked(p + kLengthWidth, static_cast<std::size_t>(n), walked_ + kLengthWidth + static_cast<std::uint64_t>(n));
+  return true;
 }
 
 void mTDocumentStorage::ForgetIndex() noexcept {
-  indexed_ = false;
   indexCut_ = false;
-  walked_ = 0;
+  walked_ = kHeaderSize;
   streams_.clear();
   incomes_.clear();
   table_.clear();
-  others_ = 0;
-  next_ = 0;
 }
 
 void mTDocumentStorage::OpenStream(std::string_view name) {
   if (!opened_) throw mEObjectAccess(storage_msg::kNotInitialised, 211);
-  if (!indexed_) BuildIndex();  // also checks every length field once
   if (!name.empty() && name.front() == kNamePrefix) {
-    std::size_t i = next_;
-    if (i >= streams_.size() || streams_[i].name != name) i = Find(name);
-    if (i < streams_.size()) {
-      position_ = streams_[i].after;
-      next_ = i + 1;
+    const long k = IncomeNumber(name);
+    std::uint64_t after = 0;
+    // Reading on in file order: the next value is the stream, unless the
+    // name came earlier.
+    if (position_ == walked_ && !indexCut_ && size_ - walked_ >= kLengthWidth) {
+      const std::uint8_t* p = base_ + walked_;
+      if (LengthDigits(p) == static_cast<int>(name.size()) && size_ - walked_ - kLengthWidth >= name.size() &&
+          storage_value::SameBytes(reinterpret_cast<const char*>(p + kLengthWidth), name.data(), name.size()) &&
+          !Met(name, k, after)) {
+        walked_ += kLengthWidth + name.size();
+        Meet(name, k, walked_);
+        position_ = walked_;
+        return;
+      }
+    }
+    // Met before, or not yet walked to, perhaps: the walk remembers only the
+    // first stream of each name, so the name met is its first.
+    bool found = Met(name, k, after);
+    while (!found && Walk()) found = Met(name, k, after);
+    if (found) {
+      position_ = after;
       return;
     }
   } else {
     // Any other name: the same walk, done for this one name.
+    while (Walk()) {
+    }
     for (std::uint64_t pos = kHeaderSize; pos < walked_;) {
       const std::uint8_t* p = base_ + pos;
       const auto n = static_cast<std::size_t>(LengthDigits(p));
@@ -272,13 +293,28 @@ void mTDocumentStorage::OpenStream(std::string_view name) {
   throw mEOpenStream(storage_msg::kNoStream, 210);
 }
 
-std::string_view mTDocumentStorage::ReadValue(const Codes& codes) {
+void mTDocumentStorage::RefuseRead(const Codes& codes) const {
   if (!opened_) throw mEObjectAccess(storage_msg::kNotInitialised, codes.notOpened);
   if (position_ > size_ || size_ - position_ < kLengthWidth) throw mEBadStorage(storage_msg::kBadFormat, codes.pastEnd);
+  LengthField(base_ + position_);  // a length that is not four digits says so
+  throw mEBadStorage(storage_msg::kBadFormat, codes.pastEnd);
+}
+
+// Every read goes through here: the failures out of the way.
+inline std::string_view mTDocumentStorage::ReadValue(const Codes& codes) {
   const std::uint8_t* p = base_ + position_;
-  std::size_t n = LengthField(p);
-  if (size_ - position_ - kLengthWidth < n) throw mEBadStorage(storage_msg::kBadFormat, codes.pastEnd);
-  position_ += kLengthWidth + n;
+  int digits = -1;
+  if (!opened_ || position_ > size_ || size_ - position_ < kLengthWidth || (digits = LengthDigits(p)) < 0 ||
+      size_ - position_ - kLengthWidth < static_cast<std::uint64_t>(digits)) [[unlikely]]
+    RefuseRead(codes);
+  const auto n = static_cast<std::size_t>(digits);
+  const std::uint64_t after = position_ + kLengthWidth + n;
+  // A value read where the walk has come to carries it on.
+  if (position_ == walked_ && !indexCut_) {
+    if (n > 0 && p[kLengthWidth] == kNamePrefix) Walked(p + kLengthWidth, n, after);
+    else walked_ = after;
+  }
+  position_ = after;
   return std::string_view(reinterpret_cast<const char*>(p + kLengthWidth), n);
 }
 

@@ -38,6 +38,9 @@ public:
   // The walk stops at a length field that cannot be read (not four digits,
   // or pointing past the end): streams before it are found, and a name not
   // found before it is a damaged container (mEBadStorage 213).
+  // The walk goes only as far as a name asks, and values read in order
+  // carry it on: a reader that opens the streams in the order they lie
+  // finds each as the next value and walks the container once.
   void OpenStream(std::string_view name);
 
   std::string ReadString();
@@ -70,11 +73,19 @@ private:
     std::uint16_t notOpened, pastEnd;
   };
   std::string_view ReadValue(const Codes& codes);
+  [[noreturn]] void RefuseRead(const Codes& codes) const;
   void WriteValue(std::string_view text, std::uint16_t readOnlyCode, std::uint16_t notOpenedCode,
                   std::uint16_t tooLongCode, std::uint16_t pastEndCode, bool readOnlyFirst);
-  void BuildIndex();
+  // One more value of the walk: false at its end or where it is cut.
+  bool Walk();
+  // Takes the value at walked_, which ends at after, into the walk.
+  void Walked(const std::uint8_t* value, std::size_t n, std::uint64_t after);
   void ForgetIndex() noexcept;
-  std::size_t Find(std::string_view name) const;
+  // Whether the walk met a stream of this name (k: its entry number, or -1),
+  // and where the first such stream's values begin.
+  bool Met(std::string_view name, long k, std::uint64_t& after) const;
+  void Meet(std::string_view name, long k, std::uint64_t after);
+  void GrowTable();
 
   mTFileLoader* loader_;
   std::uint8_t* base_ = nullptr;
@@ -84,26 +95,22 @@ private:
   std::string storageName_;
   bool opened_ = false;
   bool created_ = false;
-  bool indexed_ = false;
   bool indexCut_ = false;  // the walk met a length field it could not read
-  std::uint64_t walked_ = 0;  // where the walk ended
+  std::uint64_t walked_ = kHeaderSize;  // how far the walk has come
+  // The first stream of each "@" name up to walked_. An entry's name as the
+  // writer gives it ("@Income" and its number) has its place in incomes_ by
+  // the number (kNotMet where none was met); every other name is in streams_, found
+  // through an open-addressing table of positions in it (a power of two in
+  // size, empty slots kEmpty).
   struct Stream {
     std::string_view name;  // inside the container
     std::uint64_t after;    // offset of its first value
   };
-  // First occurrences of "@" names, in file order. Streams are mostly opened
-  // in file order, so the one after the last opened is tried first. An entry's
-  // name as the writer gives it ("@Income" and its number) finds its place in
-  // incomes_ by the number; every other name in an open-addressing table of
-  // positions in streams_ (a power of two in size, empty slots kEmpty).
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+  static constexpr std::uint64_t kNotMet = ~std::uint64_t{0};
+  std::vector<std::uint64_t> incomes_;
   std::vector<Stream> streams_;
-  std::vector<std::uint32_t> incomes_;
   std::vector<std::uint32_t> table_;
-  std::size_t others_ = 0;
-  void AddStream(std::string_view name, std::uint64_t after);
-  void GrowTable();
-  std::size_t next_ = 0;
 };
 
 // Decimal number texts of the container; EConvertError when the text is not

@@ -133,9 +133,10 @@ bool PartOfTheRewrite(std::string_view file, std::string_view oldBytes, std::str
   return true;
 }
 
-// The journal of the file open at fd, found and acted on. canWrite: fd is
-// open for writing; lockTarget: the file must be locked before it is written
-// (a save holds its lock already).
+// The journal of the file open at fd, found and acted on. canWrite: the
+// file may be written; lockTarget: it is open only for reading (a reader
+// looking for a journal), so it must be locked and opened for writing before
+// it is written (a save holds its lock and a writable descriptor already).
 TRewriteRecovery Recover(const std::string& path, int fd, const struct stat& st, bool canWrite, bool lockTarget) {
   std::string journal = JournalPathFor(path, st.st_ino);
   TFd j(::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -193,8 +194,20 @@ TRewriteRecovery Recover(const std::string& path, int fd, const struct stat& st,
     if (!trusted || !canWrite) return {TRewriteState::Unfinished, journal};
     if (lockTarget && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
       return {errno == EWOULDBLOCK ? TRewriteState::Busy : TRewriteState::Unfinished, journal};
-    const bool done = WritePieces(fd, newBytes, 0, {}, {}) &&
-                      ::ftruncate(fd, static_cast<off_t>(newBytes.size())) == 0 && ::fsync(fd) == 0;
+    // Opened for writing only now that there is something to write, and
+    // only if the name still is the file that was read.
+    TFd writable;
+    if (lockTarget) {
+      writable.fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      struct stat ws;
+      if (writable.fd < 0 || ::fstat(writable.fd, &ws) != 0 || ws.st_dev != st.st_dev || ws.st_ino != st.st_ino) {
+        ::flock(fd, LOCK_UN);
+        return {TRewriteState::Unfinished, journal};
+      }
+    }
+    const int out = lockTarget ? writable.fd : fd;
+    const bool done = WritePieces(out, newBytes, 0, {}, {}) &&
+                      ::ftruncate(out, static_cast<off_t>(newBytes.size())) == 0 && ::fsync(out) == 0;
     if (lockTarget) ::flock(fd, LOCK_UN);
     if (!done) return {TRewriteState::Unfinished, journal};
     ::fremovexattr(fd, kMarker);
@@ -239,15 +252,11 @@ TRewriteRecovery RecoverInPlaceRewrite(const std::string& path) noexcept {
     // Only a regular file is opened here: opening a device may act on it.
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    bool canWrite = true;
-    TFd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.fd < 0) {
-      canWrite = false;
-      fd.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    }
+    // Read-only: most files have no journal, and a reader writes nothing.
+    TFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
     // The owner's write bit stands for the read-only attribute, for root too.
-    if ((st.st_mode & S_IWUSR) == 0) canWrite = false;
+    const bool canWrite = (st.st_mode & S_IWUSR) != 0 && ::access(path.c_str(), W_OK) == 0;
     return Recover(path, fd.fd, st, canWrite, true);
   } catch (...) {
     return {};

@@ -5,6 +5,7 @@
 #include "model/DeclClass.h"
 #include "storage/InPlaceJournal.h"
 #include "storage/StorageErrors.h"
+#include "storage/DeclFile.h"
 
 namespace {
 constexpr const char* kBadFormat = "Неправильный формат файла декларации, возможно он поврежден.";
@@ -28,7 +29,7 @@ TLoadResult LoadDeclaration(TDeclClass& decl, const std::string& fileName) {
       return {TLoadFailure::Interrupted, InterruptedMessage(fileName, r.Journal), {}};
   }
   try {
-    decl.LoadFromFile(fileName);
+    LoadDeclarationFile(decl, fileName);
     return {};
   } catch (const mEBadStorage& e) {
     // Reading never creates a file, so a missing one is found missing here.

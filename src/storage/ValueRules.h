@@ -1,6 +1,6 @@
 #pragma once
-// How the bytes of one value are read. The storage's reads and the in-order
-// reader of a declaration both use these, so that they cannot disagree.
+// How the bytes of one value are read and written, in one place: the
+// storage's reads and writes and the save's writer of whole entries use these.
 
 #include <bit>
 #include <cstddef>

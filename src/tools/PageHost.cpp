@@ -38,6 +38,7 @@
 #include "pages/PrsnInfFrame.h"
 #include "ui/Dialogs.h"
 #include "ui/Translations.h"
+#include "storage/LoadDeclaration.h"
 
 namespace {
 
@@ -250,10 +251,9 @@ int main(int argc, char** argv) {
   auto decl = std::make_unique<TDeclClass>();
   TDeclClass* current = decl.get();
   if (!parser.positionalArguments().isEmpty()) {
-    try {
-      decl->LoadFromFile(text1251::FileName(parser.positionalArguments().first()));
-    } catch (const std::exception& e) {
-      std::cerr << e.what() << "\n";
+    const TLoadResult loaded = LoadDeclaration(*decl, text1251::FileName(parser.positionalArguments().first()));
+    if (!loaded.Ok()) {
+      std::cerr << loaded.Message << (loaded.Detail.empty() ? "" : " (" + loaded.Detail + ")") << "\n";
       return 2;
     }
   } else {

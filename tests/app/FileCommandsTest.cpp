@@ -188,7 +188,7 @@ TEST_F(FileCommands, OpenOfAFileASaveLeftPartNewFinishesThatSave) {
     journalBytes = read(journal);
     throw std::runtime_error("stopped");
   });
-  EXPECT_THROW(d.SaveToFile(path), std::runtime_error);
+  EXPECT_THROW(SaveDeclaration(d, path), std::runtime_error);
   decl_file_testing::SetSaveHook({});
   in_place_testing::SetPieceSize(0);
   ASSERT_FALSE(partNew.empty());
@@ -202,7 +202,7 @@ TEST_F(FileCommands, OpenOfAFileASaveLeftPartNewFinishesThatSave) {
   w.FBOpe->click();
   EXPECT_TRUE(script.BoxTexts().isEmpty()) << script.BoxTexts().join('\n').toStdString();
   EXPECT_EQ(w.Decl->Person.Info.Surname, "Schmidt-Neu");
-  EXPECT_EQ(read(path), d.SaveToBytes());
+  EXPECT_EQ(read(path), SaveDeclarationToBytes(d));
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(journal)));
 }
 
@@ -500,14 +500,14 @@ TEST_F(FileCommands, ViewChangesNothingThatASaveWritesOnAnyPage) {
       TMainForm& w = typical ? Make({CopyOfExample()}) : Make();
       w.show();
       (w.*page.Button)->click();
-      const QByteArray before = QByteArray::fromStdString(w.Decl->SaveToBytes());
+      const QByteArray before = QByteArray::fromStdString(SaveDeclarationToBytes(*w.Decl));
       w.FlashButton7->click();
       QApplication::processEvents();
       EXPECT_EQ(reports, 1);
       // The page is written back first, as Save would.
       w.FlashButton1->click();
       w.FlashButton2->click();
-      EXPECT_EQ(QByteArray::fromStdString(w.Decl->SaveToBytes()), before);
+      EXPECT_EQ(QByteArray::fromStdString(SaveDeclarationToBytes(*w.Decl)), before);
       EXPECT_FALSE(w.isWindowModified()) << "no stale mark";
       EXPECT_FALSE(w.HasUnsavedChanges());
       EXPECT_TRUE(w.close());
@@ -589,7 +589,7 @@ TEST_F(FileCommands, SaveAsksBeforeReplacingAFileAnotherProgramChanged) {
   const QByteArray theirs = [] {
     TDeclClass d;
     d.Person.Info.Surname = Cp("Другой");
-    return QByteArray::fromStdString(d.SaveToBytes());
+    return QByteArray::fromStdString(SaveDeclarationToBytes(d));
   }();
   const struct {
     const char* Name;

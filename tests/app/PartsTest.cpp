@@ -8,6 +8,7 @@
 #include "calc/DeclCheck.h"
 #include "calc/MyRound1.h"
 #include "storage/LoadDeclaration.h"
+#include "storage/DeclFile.h"
 
 namespace apptest {
 namespace {
@@ -39,7 +40,7 @@ TEST(DeclCopy, SavesToTheSameBytesAndIsIndependent) {
   ComputeTotals(decl);
   decl.CheckPassed = true;
   const std::unique_ptr<TDeclClass> copy = CopyDeclaration(decl);
-  EXPECT_EQ(copy->SaveToBytes(), decl.SaveToBytes());
+  EXPECT_EQ(SaveDeclarationToBytes(*copy), SaveDeclarationToBytes(decl));
   EXPECT_EQ(copy->TaxTotal, decl.TaxTotal);
   EXPECT_EQ(copy->TaxToPay, decl.TaxToPay);
   EXPECT_EQ(copy->SheetCount, decl.SheetCount);

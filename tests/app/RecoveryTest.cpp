@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "storage/DeclFile.h"
 #include "AppTestSupport.h"
 #include "app/Recovery.h"
 #include "common/Text1251.h"
@@ -158,7 +159,7 @@ TEST_F(Recovery, TheOfferInBothLanguagesAndWhatYesRestores) {
   TDeclClass edited;
   ASSERT_TRUE(LoadDeclaration(edited, text1251::FileName(file)).Ok());
   edited.Person.Info.Surname = Cp("ПЕТРОВ");
-  const std::string bytes = edited.SaveToBytes();
+  const std::string bytes = SaveDeclarationToBytes(edited);
   const struct {
     bool English;
     QString File;

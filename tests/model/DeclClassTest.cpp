@@ -8,7 +8,7 @@
 
 namespace {
 
-Money Rub(const char* text) { return Money::FromText(text); }
+Money Rub(const char* text) { return Money::Parse(text).value(); }
 
 TEST(DeclClass, NewDeclarationIsEmpty) {
   TDeclClass d;

@@ -3,7 +3,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include "model/ConvertError.h"
 #include "model/Money.h"
 
 namespace {
@@ -33,7 +32,6 @@ TEST(Money, RefusesWhatIsNotANumber) {
   for (const char* text : {"", " ", "-", ".", "1,5", "1.2.3", "12a", "1e3", "--1", "922337203685477.5808",
                            "99999999999999999999999999"}) {
     EXPECT_FALSE(Money::Parse(text).has_value()) << text;
-    EXPECT_THROW(Money::FromText(text), EConvertError) << text;
   }
 }
 
@@ -50,23 +48,6 @@ TEST(Money, SumsAreExactAndOverflowIsCaught) {
   const Money max = Money::FromUnits(std::numeric_limits<std::int64_t>::max());
   EXPECT_THROW(max + Money::FromUnits(1), std::overflow_error);
   EXPECT_THROW(-Money::FromUnits(std::numeric_limits<std::int64_t>::min()), std::overflow_error);
-}
-
-TEST(Money, MulDivRoundsHalfToEven) {
-  struct Case { std::int64_t units, num, den, result; };
-  const Case cases[] = {
-      {5, 3, 10, 2},    // 1.5 -> 2
-      {25, 3, 10, 8},   // 7.5 -> 8
-      {15, 3, 10, 4},   // 4.5 -> 4
-      {-15, 3, 10, -4}, // -4.5 -> -4
-      {-5, 3, 10, -2},  // -1.5 -> -2
-      {7, 1, 3, 2},     // 2.33 -> 2
-      {8, 1, 3, 3},     // 2.67 -> 3
-      {10, 1, -4, -2},  // -2.5 -> -2
-  };
-  for (const auto& c : cases) EXPECT_EQ(Money::FromUnits(c.units).MulDiv(c.num, c.den).Units(), c.result);
-  EXPECT_THROW(Money::FromUnits(1).MulDiv(1, 0), std::domain_error);
-  EXPECT_THROW(Money::FromUnits(std::numeric_limits<std::int64_t>::max()).MulDiv(2, 1), std::overflow_error);
 }
 
 // The short ways of parsing and measuring give what the general ones give,

@@ -10,6 +10,7 @@
 #include "editors/MaskedEdit.h"
 #include "pages/DoxMSForm.h"
 #include "pages/DoxodFrame.h"
+#include "storage/DeclFile.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ TEST_F(IncomesPage, ChangeStoresWhatWasTyped) {
   EXPECT_EQ(FDecl->Income30(0).Code, 1010);
 
   // Cancel, or OK with a blank name, changes nothing.
-  const std::string before = FDecl->SaveToBytes();
+  const std::string before = SaveDeclarationToBytes(*FDecl);
   {
     TDialogScript script({Cancel()});
     page->FBChan30Click();
@@ -279,7 +280,7 @@ TEST_F(IncomesPage, ChangeStoresWhatWasTyped) {
     page->FBChan30Click();
     EXPECT_EQ(script.Messages(), std::vector<QString>{QStringLiteral("Укажите наименование источника выплаты")});
   }
-  EXPECT_EQ(FDecl->SaveToBytes(), before);
+  EXPECT_EQ(SaveDeclarationToBytes(*FDecl), before);
 }
 
 TEST_F(IncomesPage, ChangeOfASpecialRateIncome) {

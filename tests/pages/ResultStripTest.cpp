@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "storage/DeclFile.h"
 #include "PagesTestSupport.h"
 #include "editors/MaskedEdit.h"
 #include "pages/DoxMSForm.h"
@@ -28,7 +29,7 @@ using namespace pages_test;
 const char* kTooLarge = "Сумма превышает допустимую";
 const char* kTooLargeEn = "The amount exceeds the allowed limit";
 
-Money M(const char* text) { return Money::FromText(text); }
+Money M(const char* text) { return Money::Parse(text).value(); }
 
 TPercent& Add(TDeclClass& d, bool special, const char* amount, const char* taxable, const char* withheld,
               const char* rate = "30") {
@@ -48,7 +49,7 @@ QMap<QString, QString> CliTotals(const TDeclClass& decl) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("decl.nrd"));
   QFile f(path);
-  const std::string bytes = decl.SaveToBytes();
+  const std::string bytes = SaveDeclarationToBytes(decl);
   if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
     ADD_FAILURE() << "cannot write " << path.toStdString();
     return figures;
@@ -283,7 +284,7 @@ TEST_F(ResultStrip, NeverChangesTheDeclaration) {
     decl.TaxTotal = M("1");
     decl.TaxToPay = M("2");
     decl.SheetCount = 7;
-    const std::string before = decl.SaveToBytes();
+    const std::string before = SaveDeclarationToBytes(decl);
     TDeclClass* ref = &decl;
     {
       TFrDoxod page(nullptr, &ref, false);
@@ -294,7 +295,7 @@ TEST_F(ResultStrip, NeverChangesTheDeclaration) {
       EXPECT_FALSE(page.HasEdits());
       page.StoreToDecl();
     }
-    EXPECT_EQ(decl.SaveToBytes(), before);
+    EXPECT_EQ(SaveDeclarationToBytes(decl), before);
     EXPECT_TRUE(decl.CheckPassed);
     EXPECT_EQ(decl.TaxTotal, M("1"));
     EXPECT_EQ(decl.TaxToPay, M("2"));

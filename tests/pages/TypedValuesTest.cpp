@@ -19,6 +19,7 @@
 #include "pages/DoxMSForm.h"
 #include "pages/DoxodFrame.h"
 #include "pages/PrsnInfFrame.h"
+#include "storage/DeclFile.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(FileValues, ShownAsStored) {
   b.Code = 1010;
   b.Rate = Money::FromUnits(125000);              // 12.5
   b.TaxWithheld = Money::FromUnits(450005000);
-  const std::string before = FDecl->SaveToBytes();
+  const std::string before = SaveDeclarationToBytes(*FDecl);
 
   TFrDoxod page(nullptr, &FDecl, false);
   page.show();
@@ -162,7 +163,7 @@ TEST_F(FileValues, ShownAsStored) {
     page.FBChanMSClick();
   }
   page.StoreToDecl();
-  EXPECT_EQ(FDecl->SaveToBytes(), before);
+  EXPECT_EQ(SaveDeclarationToBytes(*FDecl), before);
 
   // The kopecks can be taken away from the end, never glued on: backspace
   // over the point alone is refused.

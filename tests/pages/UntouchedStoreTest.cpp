@@ -16,6 +16,7 @@
 #include "pages/DoxodFrame.h"
 #include "pages/PrsnInfFrame.h"
 #include "pages/RadioGroup.h"
+#include "storage/DeclFile.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST_F(UntouchedPage, StoresTheDeclarationsOwnBytes) {
       TDeclClass decl;
       c.Build(decl);
       TDeclClass* ref = &decl;
-      const std::string before = decl.SaveToBytes();
+      const std::string before = SaveDeclarationToBytes(decl);
       TFrPrsnInf taxpayer(nullptr, &ref, english);
       taxpayer.SwitchLanguage();
       EXPECT_FALSE(taxpayer.HasEdits());
@@ -108,7 +109,7 @@ TEST_F(UntouchedPage, StoresTheDeclarationsOwnBytes) {
       TFrDoxod incomes(nullptr, &ref, english);
       EXPECT_FALSE(incomes.HasEdits());
       incomes.StoreToDecl();
-      EXPECT_EQ(decl.SaveToBytes(), before);
+      EXPECT_EQ(SaveDeclarationToBytes(decl), before);
     }
   }
 }
@@ -135,7 +136,7 @@ TEST_F(UntouchedPage, HasEditsExactlyWhenStoringWouldChangeTheDeclaration) {
     auto* box = page->findChild<QLineEdit*>(QString::fromLatin1(c.Box));
     ASSERT_NE(box, nullptr);
     const QString original = box->text();
-    const std::string before = decl.SaveToBytes();
+    const std::string before = SaveDeclarationToBytes(decl);
     box->setText(c.Typed);
     ASSERT_EQ(box->text(), c.Typed);
     EXPECT_TRUE(page->HasEdits());
@@ -143,12 +144,12 @@ TEST_F(UntouchedPage, HasEditsExactlyWhenStoringWouldChangeTheDeclaration) {
     EXPECT_FALSE(page->HasEdits()) << "typed back";
     box->setText(c.Typed);
     page->StoreToDecl();
-    EXPECT_NE(decl.SaveToBytes(), before);
+    EXPECT_NE(SaveDeclarationToBytes(decl), before);
     EXPECT_FALSE(page->HasEdits()) << "stored";
     box->setText(original);
     EXPECT_TRUE(page->HasEdits()) << "the declaration holds the typed value now";
     page->StoreToDecl();
-    EXPECT_EQ(decl.SaveToBytes(), before);
+    EXPECT_EQ(SaveDeclarationToBytes(decl), before);
   }
 }
 
@@ -186,7 +187,7 @@ TEST_F(UntouchedPage, AnEditedBoxStoresWhatItShows) {
 TEST_F(UntouchedPage, ChangeDialogKeepsWhatWasNotEdited) {
   Awkward(*FDecl);
   TFrDoxod page(nullptr, &FDecl, false);
-  const std::string before = FDecl->SaveToBytes();
+  const std::string before = SaveDeclarationToBytes(*FDecl);
   auto ok = [](QDialog& d) {
     static_cast<TIncome_30&>(d).BitBtn1->click();
     return d.result();
@@ -207,7 +208,7 @@ TEST_F(UntouchedPage, ChangeDialogKeepsWhatWasNotEdited) {
     TDialogScript script({ok});
     page.FBChan30Click();
   }
-  EXPECT_EQ(FDecl->SaveToBytes(), before);
+  EXPECT_EQ(SaveDeclarationToBytes(*FDecl), before);
   {
     TDialogScript script({[](QDialog& d) {
       auto& dialog = static_cast<TIncome_30&>(d);

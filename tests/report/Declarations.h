@@ -22,10 +22,10 @@ inline TNamedIncome Income(int code, const char* source, const char* amount, con
   TNamedIncome e;
   e.Entry.Code = code;
   e.SourceName = W(source);
-  e.Entry.Amount = Money::FromText(amount);
-  e.Entry.TaxableAmount = Money::FromText(taxable ? taxable : amount);
-  e.Entry.TaxWithheld = Money::FromText(withheld);
-  e.Entry.Rate = Money::FromText(rate);
+  e.Entry.Amount = Money::Parse(amount).value();
+  e.Entry.TaxableAmount = Money::Parse(taxable ? taxable : amount).value();
+  e.Entry.TaxWithheld = Money::Parse(withheld).value();
+  e.Entry.Rate = Money::Parse(rate).value();
   return e;
 }
 

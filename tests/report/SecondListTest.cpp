@@ -213,8 +213,8 @@ protected:
 };
 
 TEST_F(SecondListFigures, NoIncomesOneSheetWithItems3To5) {
-  decl_.AdvanceTax = Money::FromText("500");
-  decl_.ExpectedIncome = Money::FromText("1000.99");
+  decl_.AdvanceTax = Money::Parse("500").value();
+  decl_.ExpectedIncome = Money::Parse("1000.99").value();
   decl_.ExpenseDocSheets = "2";
   const auto sheets = Sheets();
   ASSERT_EQ(sheets.size(), 1u);
@@ -234,7 +234,7 @@ TEST_F(SecondListFigures, ThreeIncomesAt30PercentTotalsOnTheSheetOfTheLast) {
   Push(decl_.Incomes30, Income(1010, "Первый", "100", "30"));
   Push(decl_.Incomes30, Income(1020, "Второй", "200.5", "60"));
   Push(decl_.Incomes30, Income(1030, "Третий", "1000", "300"));
-  decl_.AdvanceTax = Money::FromText("7");
+  decl_.AdvanceTax = Money::Parse("7").value();
   decl_.ExpenseDocSheets = "4";
   const auto sheets = Sheets();
   ASSERT_EQ(sheets.size(), 2u);
@@ -264,7 +264,7 @@ TEST_F(SecondListFigures, OneIncomeAt30PercentAndSevenAtSpecialRates) {
   Push(decl_.Incomes30, Income(1010, "Тридцать", "100", "30"));
   for (int i = 1; i <= 7; ++i)
     Push(decl_.IncomesSpecial, Income(2000 + i, "Особый", "100", "10", "10"));
-  decl_.AdvanceTax = Money::FromText("1");
+  decl_.AdvanceTax = Money::Parse("1").value();
   const auto sheets = Sheets();
   ASSERT_EQ(sheets.size(), 3u);
   EXPECT_EQ(sheets[0].Row1Code, "1010");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <map>
 #include <functional>
 #include <optional>
 
@@ -23,17 +25,19 @@ class Container : public TempDirTest {
 protected:
   // A read-only storage over these bytes, header already verified when asked.
   struct Reader {
-    Reader(const std::string& path, bool open) : loader(path, 0, true), storage(&loader) {
+    Reader(const std::string& path, bool open) : loader(path), storage(&loader) {
       if (open) storage.OpenStorage();
     }
     mTFileLoader loader;
     mTDocumentStorage storage;
   };
-  // A writable storage of the given size on a new file.
+  // A writable storage in memory of the given size, as a save composes one.
   struct Writer {
-    Writer(const std::string& path, std::uint64_t size, bool create) : loader(path, size, false), storage(&loader) {
+    Writer(std::uint64_t size, bool create)
+        : bytes(size, '\0'), loader(reinterpret_cast<std::uint8_t*>(bytes.data()), size), storage(&loader) {
       if (create) storage.CreateStorage("TV_2003");
     }
+    std::string bytes;
     mTFileLoader loader;
     mTDocumentStorage storage;
   };
@@ -44,22 +48,18 @@ protected:
     return std::make_unique<Reader>(path, open);
   }
   std::unique_ptr<Writer> Write(std::uint64_t size, bool create = true) {
-    return std::make_unique<Writer>(Path("w" + std::to_string(counter_++)), size, create);
+    return std::make_unique<Writer>(size, create);
   }
 
   int counter_ = 0;
 };
 
 TEST_F(Container, HeaderForTv2003) {
-  std::string path = Path("h");
-  {
-    mTFileLoader loader(path, 60, false);
-    mTDocumentStorage s(&loader);
-    s.CreateStorage("TV_2003");
-    EXPECT_EQ(s.Position(), 60u);
-    EXPECT_TRUE(s.Opened() && s.Created());
-  }
-  EXPECT_EQ(ReadBytes(path), kTvHeader);
+  auto w = Write(60, false);
+  w->storage.CreateStorage("TV_2003");
+  EXPECT_EQ(w->storage.Position(), 60u);
+  EXPECT_TRUE(w->storage.Opened() && w->storage.Created());
+  EXPECT_EQ(w->bytes, kTvHeader);
   auto r = Read(kTvHeader);
   EXPECT_EQ(r->storage.StorageName(), "TV_2003");
   EXPECT_EQ(r->storage.Position(), 60u);
@@ -95,13 +95,13 @@ TEST_F(Container, ValueBytesAndReadBack) {
       {"smallest integer", [](auto& s) { s.WriteInteger(INT32_MIN); }, "00102147483648",
        [](auto& s) { EXPECT_EQ(s.ReadInteger(), INT32_MIN); }},
       {"word", [](auto& s) { s.WriteWord(65535); }, "000565535", [](auto& s) { EXPECT_EQ(s.ReadWord(), 65535); }},
-      {"money 1234.5", [](auto& s) { s.WriteMoney(Money::FromText("1234.5")); }, "00061234.5",
-       [](auto& s) { EXPECT_EQ(s.ReadMoney(), Money::FromText("1234.5")); }},
+      {"money 1234.5", [](auto& s) { s.WriteMoney(Money::Parse("1234.5").value()); }, "00061234.5",
+       [](auto& s) { EXPECT_EQ(s.ReadMoney(), Money::Parse("1234.5").value()); }},
       {"money 0", [](auto& s) { s.WriteMoney(Money()); }, "00010", [](auto& s) { EXPECT_EQ(s.ReadMoney(), Money()); }},
-      {"money -12.3456", [](auto& s) { s.WriteMoney(Money::FromText("-12.3456")); }, "0008-12.3456",
-       [](auto& s) { EXPECT_EQ(s.ReadMoney(), Money::FromText("-12.3456")); }},
-      {"money -0.5", [](auto& s) { s.WriteMoney(Money::FromText("-0.5")); }, "0004-0.5",
-       [](auto& s) { EXPECT_EQ(s.ReadMoney(), Money::FromText("-0.5")); }},
+      {"money -12.3456", [](auto& s) { s.WriteMoney(Money::Parse("-12.3456").value()); }, "0008-12.3456",
+       [](auto& s) { EXPECT_EQ(s.ReadMoney(), Money::Parse("-12.3456").value()); }},
+      {"money -0.5", [](auto& s) { s.WriteMoney(Money::Parse("-0.5").value()); }, "0004-0.5",
+       [](auto& s) { EXPECT_EQ(s.ReadMoney(), Money::Parse("-0.5").value()); }},
       {"money 100", [](auto& s) { s.WriteMoney(Money::FromRoubles(100)); }, "0003100",
        [](auto& s) { EXPECT_EQ(s.ReadMoney(), Money::FromRoubles(100)); }},
       {"largest money", [](auto& s) { s.WriteMoney(Money::FromUnits(INT64_MAX)); }, "0020922337203685477.5807",
@@ -113,23 +113,13 @@ TEST_F(Container, ValueBytesAndReadBack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string path = Path("v");
-    {
-      mTFileLoader loader(path, 60 + c.bytes.size(), false);
-      mTDocumentStorage s(&loader);
-      s.CreateStorage("TV_2003");
-      c.write(s);
-      EXPECT_EQ(s.Position(), 60 + c.bytes.size());
-    }
-    EXPECT_EQ(ReadBytes(path), kTvHeader + c.bytes);
-    {
-      mTFileLoader loader(path, 0, true);
-      mTDocumentStorage s(&loader);
-      s.OpenStorage();
-      c.readBack(s);
-      EXPECT_EQ(s.Position(), 60 + c.bytes.size());
-    }
-    std::filesystem::remove(path);
+    auto w = Write(60 + c.bytes.size());
+    c.write(w->storage);
+    EXPECT_EQ(w->storage.Position(), 60 + c.bytes.size());
+    EXPECT_EQ(w->bytes, kTvHeader + c.bytes);
+    auto r = Read(w->bytes);
+    c.readBack(r->storage);
+    EXPECT_EQ(r->storage.Position(), 60 + c.bytes.size());
   }
 }
 
@@ -235,6 +225,35 @@ TEST_F(Container, StreamNamesAreWholeValuesOnValueBoundaries) {
   r->storage.OpenStream("@Avans");
   EXPECT_EQ(r->storage.ReadString(), "good");
   EXPECT_THROW(r->storage.OpenStream("@Avan"), mEOpenStream);
+}
+
+// The walk goes only as far as each name asks and reading on carries it:
+// in every order of asking, and reading on or not after each, a name finds
+// its first stream, an entry's name too, wherever the walk had come to.
+TEST_F(Container, StreamsAreFoundInAnyOrderAsFarAsTheWalkHadCome) {
+  const std::string bytes = kTvHeader + Value("@B") + Value("b") + Value("@Income001") + Value("i1") +
+                            Value("@A") + Value("a") + Value("@B") + Value("b again") + Value("@Income000") +
+                            Value("i0") + Value("@Income001") + Value("i1 again") + Value("@C") + Value("c");
+  std::vector<std::string> names = {"@A", "@B", "@C", "@Income000", "@Income001"};
+  const std::map<std::string, std::string> first = {
+      {"@A", "a"}, {"@B", "b"}, {"@C", "c"}, {"@Income000", "i0"}, {"@Income001", "i1"}};
+  do {
+    for (bool readOn : {false, true}) {
+      auto r = Read(bytes);
+      for (const std::string& name : names) {
+        SCOPED_TRACE(name + (readOn ? " reading on" : ""));
+        r->storage.OpenStream(name);
+        EXPECT_EQ(r->storage.ReadString(), first.at(name));
+        if (readOn) {
+          try {
+            r->storage.ReadString();
+          } catch (const mEPrivBase&) {
+          }
+        }
+      }
+      EXPECT_THROW(r->storage.OpenStream("@D"), mEOpenStream);
+    }
+  } while (std::next_permutation(names.begin(), names.end()));
 }
 
 TEST_F(Container, ReadsAndWritesStopAtTheEnd) {

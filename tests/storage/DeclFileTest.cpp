@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "TempDir.h"
-#include "../support/LoadWays.h"
+#include "../support/DeclHeld.h"
 #include "model/ConvertError.h"
 #include "model/DeclClass.h"
 #include "storage/DeclFile.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-Money Rub(const char* text) { return Money::FromText(text); }
+Money Rub(const char* text) { return Money::Parse(text).value(); }
 
 std::string Value(const std::string& text) {
   std::string len = std::to_string(text.size());
@@ -102,11 +102,6 @@ void ExpectEmptyParticulars(const TDeclClass& d) {
   EXPECT_EQ(d.Income30Count() + d.IncomeSpecialCount(), 0);
 }
 
-void ExpectBothWaysAgree(const std::string& path) {
-  const load_ways::TBoth both = load_ways::BothWays(path);
-  EXPECT_TRUE(both.Same()) << "in file order:\n" << both.InFileOrder << "\nby name:\n" << both.ByName;
-}
-
 class DeclFile : public TempDirTest {
 protected:
   void TearDown() override {
@@ -133,9 +128,9 @@ protected:
 TEST_F(DeclFile, NewDeclarationIsThe300Bytes) {
   ASSERT_EQ(kEmptyDeclaration.size(), 300u);
   TDeclClass d;
-  EXPECT_EQ(d.StoredSize(), 300u);
+  EXPECT_EQ(StoredSize(d), 300u);
   std::string path = Path("empty.nrd");
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   EXPECT_EQ(ReadBytes(path), kEmptyDeclaration);
   EXPECT_EQ(Files(), std::set<std::string>{"empty.nrd"});
 }
@@ -144,11 +139,11 @@ TEST_F(DeclFile, EveryFieldSurvivesSaveAndLoad) {
   TDeclClass d;
   Fill(d);
   std::string path = Path("full.nrd");
-  d.SaveToFile(path);
-  EXPECT_EQ(std::filesystem::file_size(path), d.StoredSize());
+  SaveDeclaration(d, path);
+  EXPECT_EQ(std::filesystem::file_size(path), StoredSize(d));
 
   TDeclClass back;
-  back.LoadFromFile(path);
+  LoadDeclarationFile(back, path);
   ExpectSamePerson(back.Person, d.Person);
   EXPECT_EQ(back.AdvanceTax, d.AdvanceTax);
   EXPECT_EQ(back.ExpectedIncome, d.ExpectedIncome);
@@ -170,9 +165,9 @@ TEST_F(DeclFile, SpecialEntryWithRate30ComesBackInThe30List) {
   AddEntry(d.IncomesSpecial, 2, "b", "2", "30.0000");
   AddEntry(d.IncomesSpecial, 3, "c", "3", "30.0001");
   std::string path = Path("rate.nrd");
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   TDeclClass back;
-  back.LoadFromFile(path);
+  LoadDeclarationFile(back, path);
   ASSERT_EQ(back.Income30Count(), 2);
   EXPECT_EQ(back.Incomes30.SourceName(0), "a");
   EXPECT_EQ(back.Incomes30.SourceName(1), "b");
@@ -184,7 +179,7 @@ TEST_F(DeclFile, SavingOverAFileReplacesItWhole) {
   std::string path = Path("over.nrd");
   WriteBytes(path, std::string(5000, 'x'));
   TDeclClass d;
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   EXPECT_EQ(ReadBytes(path), kEmptyDeclaration);
   EXPECT_EQ(Files(), std::set<std::string>{"over.nrd"});
 }
@@ -193,44 +188,45 @@ TEST_F(DeclFile, Income1000IsNamedWithFourDigitsAndCounted) {
   TDeclClass d;
   for (int i = 0; i < 1001; ++i) AddEntry(d.IncomesSpecial, 1, "s", "1", "5");
   std::string path = Path("many.nrd");
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   std::string bytes = ReadBytes(path);
-  EXPECT_EQ(bytes.size(), d.StoredSize());
+  EXPECT_EQ(bytes.size(), StoredSize(d));
   EXPECT_NE(bytes.find(Value("@Income999") + Value("1")), std::string::npos);
   EXPECT_NE(bytes.find(Value("@Income1000") + Value("1")), std::string::npos);
   // code "1", source "s", amount "1", withheld "-12.3456", rate "5", taxable "0.0001"
   const std::uint64_t values = 1 + 1 + 1 + 8 + 1 + 6;
-  EXPECT_EQ(d.IncomeSpecial(0).StoredSize(999, "s"), 28 + 10 + values);
-  EXPECT_EQ(d.IncomeSpecial(0).StoredSize(1000, "s"), 28 + 11 + values);
+  auto streamAt = [&](const char* name) { return bytes.find(Value(name)); };
+  EXPECT_EQ(streamAt("@Income1000") - streamAt("@Income999"), 28 + 10 + values);
+  EXPECT_EQ(streamAt("@Avans") - streamAt("@Income1000"), 28 + 11 + values);
   TDeclClass back;
-  back.LoadFromFile(path);
+  LoadDeclarationFile(back, path);
   EXPECT_EQ(back.IncomeSpecialCount(), 1001);
 }
 
 TEST_F(DeclFile, StoredSizeFollowsEveryLength) {
   TDeclClass d;
   Fill(d);
-  std::uint64_t size = d.StoredSize();
+  std::uint64_t size = StoredSize(d);
   d.Person.Address.Street += "abc";
-  EXPECT_EQ(d.StoredSize(), size + 3);
+  EXPECT_EQ(StoredSize(d), size + 3);
   d.AdvanceTax = Rub("-1234.5678");
-  EXPECT_EQ(d.StoredSize(), size + 3 + 4);
+  EXPECT_EQ(StoredSize(d), size + 3 + 4);
   d.SubmitWay = 65535;  // was one digit
-  EXPECT_EQ(d.StoredSize(), size + 3 + 4 + 4);
+  EXPECT_EQ(StoredSize(d), size + 3 + 4 + 4);
   d.Incomes30[0].Code = -1;  // 4294967295
-  EXPECT_EQ(d.StoredSize(), size + 3 + 4 + 4 + 6);
+  EXPECT_EQ(StoredSize(d), size + 3 + 4 + 4 + 6);
 }
 
 TEST_F(DeclFile, DeclVekLoadsOnlyThePerson) {
   TDeclClass source;
   Fill(source);
   std::string path = Path("vek.nrd");
-  source.SaveToFile(path);
+  SaveDeclaration(source, path);
   std::string bytes = ReadBytes(path);
   bytes.replace(4, 20, std::string(13, ' ') + "DeclVek");
   WriteBytes(path, bytes);
   TDeclClass d;
-  d.LoadFromFile(path);
+  LoadDeclarationFile(d, path);
   ExpectSamePerson(d.Person, source.Person);
   ExpectEmptyParticulars(d);
 }
@@ -239,7 +235,7 @@ TEST_F(DeclFile, UnknownStorageNameLoadsNothingWithoutError) {
   std::string path = Path("other.nrd");
   TDeclClass source;
   Fill(source);
-  source.SaveToFile(path);
+  SaveDeclaration(source, path);
   std::string bytes = ReadBytes(path);
   bytes.replace(4, 20, std::string(20, ' ') + "");
   WriteBytes(path, bytes);
@@ -247,7 +243,7 @@ TEST_F(DeclFile, UnknownStorageNameLoadsNothingWithoutError) {
   WriteBytes(Path("other2.nrd"), Header("Other") + "garbage");
   for (const std::string& p : {path, Path("other2.nrd")}) {
     TDeclClass d;
-    d.LoadFromFile(p);
+    LoadDeclarationFile(d, p);
     EXPECT_TRUE(d.Person.Info.Surname.empty());
     ExpectEmptyParticulars(d);
   }
@@ -261,13 +257,13 @@ TEST_F(DeclFile, MissingAvansFailsAfterThePersonWasRead) {
                       Value("@DeclInquiry") + Value("0");
   WriteBytes(path, bytes);
   TDeclClass d;
-  auto e = Catch<mEOpenStream>([&] { d.LoadFromFile(path); });
+  auto e = Catch<mEOpenStream>([&] { LoadDeclarationFile(d, path); });
   EXPECT_STREQ(e.what(), "Попытка открытия несуществующего потока");
   EXPECT_EQ(e.ErrorCode, 210);
   EXPECT_EQ(e.ContextCode, 0);
   EXPECT_EQ(d.Person.Info.Surname, "Surname");
   // The file is released even so.
-  mTFileLoader again(path, 0, false);
+  EXPECT_TRUE(SaveLock(path).Taken());
 }
 
 TEST_F(DeclFile, ATypedStreamNameCannotHijackTheFile) {
@@ -277,9 +273,9 @@ TEST_F(DeclFile, ATypedStreamNameCannotHijackTheFile) {
   AddEntry(d.Incomes30, 1, "@Avans and @DeclInquiry", "1", "30");
   d.AdvanceTax = Rub("7");
   std::string path = Path("hijack.nrd");
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   TDeclClass back;
-  back.LoadFromFile(path);
+  LoadDeclarationFile(back, path);
   EXPECT_EQ(back.AdvanceTax, Rub("7"));
   EXPECT_EQ(back.Person.Info.Surname, d.Person.Info.Surname);
   ASSERT_EQ(back.Income30Count(), 1);
@@ -292,13 +288,13 @@ TEST_F(DeclFile, TrailingBytesAndWideChoicesStillLoad) {
   TDeclClass d;
   Fill(d);
   std::string path = Path("lenient.nrd");
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   const std::string saved = ReadBytes(path);
   for (const std::string& tail : {std::string("xyz"), std::string(100, '\0'), std::string("0009ab"), std::string("0")}) {
     SCOPED_TRACE(tail.size());
     WriteBytes(path, saved + tail);
     TDeclClass back;
-    back.LoadFromFile(path);
+    LoadDeclarationFile(back, path);
     ExpectSamePerson(back.Person, d.Person);
     EXPECT_EQ(back.SubmitWay, 3);
     EXPECT_EQ(back.AddressKind, 1);
@@ -311,7 +307,7 @@ TEST_F(DeclFile, TrailingBytesAndWideChoicesStillLoad) {
   wide.replace(wide.size() - words.size(), words.size(), Value("65539") + Value("4294967295") + Value("65536"));
   WriteBytes(path, wide);
   TDeclClass back;
-  back.LoadFromFile(path);
+  LoadDeclarationFile(back, path);
   EXPECT_EQ(back.SubmitWay, 3);
   EXPECT_EQ(back.Sex, 65535);
   EXPECT_EQ(back.AddressKind, 0);
@@ -321,7 +317,7 @@ TEST_F(DeclFile, TrailingBytesAndWideChoicesStillLoad) {
   count.replace(count.find(three), three.size(), Value("@DeclInquiry") + Value("65536"));
   WriteBytes(path, count);
   TDeclClass refused;
-  EXPECT_THROW(refused.LoadFromFile(path), EConvertError);
+  EXPECT_THROW(LoadDeclarationFile(refused, path), EConvertError);
 }
 
 TEST_F(DeclFile, StreamsLoadInAnyOrder) {
@@ -333,7 +329,7 @@ TEST_F(DeclFile, StreamsLoadInAnyOrder) {
   std::string path = Path("order.nrd");
   WriteBytes(path, bytes);
   TDeclClass d;
-  d.LoadFromFile(path);
+  LoadDeclarationFile(d, path);
   EXPECT_EQ(d.AdvanceTax, Rub("5"));
   EXPECT_EQ(d.InspectionCode, "0001");
   EXPECT_EQ(d.SubmitWay, 1);
@@ -341,9 +337,10 @@ TEST_F(DeclFile, StreamsLoadInAnyOrder) {
   EXPECT_EQ(d.IncomeSpecial(0).Rate, Rub("13"));
 }
 
-// Files as this program writes them are read in one pass; every other layout
-// is read by searching for its streams, with the same result to the byte.
-TEST_F(DeclFile, BothWaysOfLoadingAgree) {
+// Files as this program writes them, and layouts it never writes: each loads
+// to what its streams say, found by name wherever they lie, or is refused
+// with the error of the first thing that is wrong.
+TEST_F(DeclFile, EveryLayoutLoadsAsItsStreamsSay) {
   TDeclClass full;
   Fill(full);
   TDeclClass hijack;
@@ -356,48 +353,80 @@ TEST_F(DeclFile, BothWaysOfLoadingAgree) {
                             Value("1") + Value("0");
   const std::string income = Value("@Income000") + Value("1010") + Value("src") + Value("1") + Value("2") +
                              Value("13") + Value("4");
+  // What avans and income above hold, loaded into an empty declaration.
+  TDeclClass fromParts;
+  fromParts.AdvanceTax = Rub("5");
+  fromParts.ExpectedIncome = Rub("6");
+  fromParts.InspectionCode = "0001";
+  fromParts.ExpenseDocSheets = "2";
+  fromParts.SubmitWay = 1;
+  fromParts.Sex = 1;
+  TDeclClass withIncome;
+  {
+    withIncome.AdvanceTax = fromParts.AdvanceTax;
+    withIncome.ExpectedIncome = fromParts.ExpectedIncome;
+    withIncome.InspectionCode = fromParts.InspectionCode;
+    withIncome.ExpenseDocSheets = fromParts.ExpenseDocSheets;
+    withIncome.SubmitWay = withIncome.Sex = 1;
+    TPercent e;
+    e.Code = 1010;
+    e.Amount = Rub("1");
+    e.TaxWithheld = Rub("2");
+    e.Rate = Rub("13");
+    e.TaxableAmount = Rub("4");
+    withIncome.IncomesSpecial.Add(e, "src");
+  }
+  TDeclClass vek;
+  vek.Person = full.Person;
+  const TDeclClass empty;
   struct Case {
     const char* name;
     std::string bytes;
-    bool inOnePass;
+    const char* error;                 // "loaded", or the class and numbers
+    const TDeclClass* holds = nullptr;  // what the declaration holds afterwards, when said
   } cases[] = {
-      {"empty declaration", kEmptyDeclaration, true},
-      {"every field", full.SaveToBytes(), true},
-      {"1200 incomes", many.SaveToBytes(), true},
-      {"texts that look like stream names", hijack.SaveToBytes(), false},
-      {"trailing bytes", full.SaveToBytes() + "0009ab", true},
-      {"streams reversed", Header("TV_2003") + avans + income + Value("@DeclInquiry") + Value("1") + person, false},
+      {"empty declaration", kEmptyDeclaration, "loaded", &empty},
+      {"every field", SaveDeclarationToBytes(full), "loaded", &full},
+      {"1200 incomes", SaveDeclarationToBytes(many), "loaded", &many},
+      {"texts that look like stream names", SaveDeclarationToBytes(hijack), "loaded", &hijack},
+      {"trailing bytes", SaveDeclarationToBytes(full) + "0009ab", "loaded", &full},
+      {"streams reversed", Header("TV_2003") + avans + income + Value("@DeclInquiry") + Value("1") + person, "loaded",
+       &withIncome},
       {"a stream twice", Header("TV_2003") + person + Value("@DeclInquiry") + Value("1") + income + income + avans,
-       false},
-      {"an income missing", Header("TV_2003") + person + Value("@DeclInquiry") + Value("2") + income + avans, false},
+       "loaded", &withIncome},
+      {"an income missing", Header("TV_2003") + person + Value("@DeclInquiry") + Value("2") + income + avans,
+       "mEOpenStream 210/376", &withIncome},
       {"an amount that is no number", Header("TV_2003") + person + Value("@DeclInquiry") + Value("0") +
                                           Value("@Avans") + Value("5x"),
-       false},
+       "EConvertError"},
       {"an amount with a zero byte", Header("TV_2003") + person + Value("@DeclInquiry") + Value("0") +
                                          Value("@Avans") + Value(std::string("5\0z", 3)) + Value("6") + Value("0001") +
                                          Value("2") + Value("1") + Value("1") + Value("0"),
-       true},
-      {"count of 65536", Header("TV_2003") + person + Value("@DeclInquiry") + Value("65536") + avans, false},
+       "loaded", &fromParts},
+      {"count of 65536", Header("TV_2003") + person + Value("@DeclInquiry") + Value("65536") + avans, "EConvertError",
+       &fromParts},
       {"shared person storage", [&] {
-         std::string b = full.SaveToBytes();
+         std::string b = SaveDeclarationToBytes(full);
          b.replace(4, 20, std::string(13, ' ') + "DeclVek");
          return b;
        }(),
-       false},
+       "loaded", &vek},
       {"header version not a number", [&] {
-         std::string b = full.SaveToBytes();
+         std::string b = SaveDeclarationToBytes(full);
          b[25] = 'x';
          return b;
        }(),
-       false},
+       "EConvertError"},
   };
-  const std::string path = Path("ways.nrd");
+  const std::string path = Path("layouts.nrd");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(path, c.bytes);
-    const std::uint64_t before = decl_file_testing::LoadsInFileOrder();
-    ExpectBothWaysAgree(path);
-    EXPECT_EQ(decl_file_testing::LoadsInFileOrder() - before, c.inOnePass ? 1u : 0u);
+    const decl_held::TOutcome o = decl_held::Load(path);
+    EXPECT_EQ(o.Error, c.error) << o.Words;
+    if (c.holds) {
+      EXPECT_EQ(o.Held, decl_held::Held(*c.holds));
+    }
   }
 }
 
@@ -405,12 +434,12 @@ TEST_F(DeclFile, AnEmptyFileFails25AndAMissingOneIsNotCreated) {
   const std::string empty = Path("empty.nrd");
   WriteBytes(empty, "");
   TDeclClass d;
-  auto e = Catch<mEMemoryAllocate>([&] { d.LoadFromFile(empty); });
+  auto e = Catch<mEMemoryAllocate>([&] { LoadDeclarationFile(d, empty); });
   EXPECT_EQ(e.ErrorCode, 25);
   EXPECT_EQ(e.ContextCode, 0);
-  // What the page-viewing tool is given when a name is mistyped.
+  // A mistyped name is not made into a file.
   const std::string missing = Path("missing.nrd");
-  auto m = Catch<mEBadStorage>([&] { d.LoadFromFile(missing); });
+  auto m = Catch<mEBadStorage>([&] { LoadDeclarationFile(d, missing); });
   EXPECT_EQ(m.ErrorCode, 22);
   EXPECT_EQ(m.ContextCode, 390);
   EXPECT_EQ(m.what(), "Файл не найден: " + missing);
@@ -436,7 +465,7 @@ TEST_F(DeclFile, LoadErrorsCarryTheirContext) {
   {
     TDeclClass d;
     AddEntry(d.IncomesSpecial, 1, "s", "1", "5");
-    d.SaveToFile(Path("in.nrd"));
+    SaveDeclaration(d, Path("in.nrd"));
     withIncome = ReadBytes(Path("in.nrd"));
   }
   std::string noIncome = withIncome;
@@ -459,7 +488,7 @@ TEST_F(DeclFile, LoadErrorsCarryTheirContext) {
     WriteBytes(path, c.bytes);
     TDeclClass d;
     try {
-      d.LoadFromFile(path);
+      LoadDeclarationFile(d, path);
       ADD_FAILURE() << "nothing was thrown";
     } catch (const mEPrivBase& e) {
       EXPECT_TRUE(c.isClass(e)) << e.what();
@@ -481,29 +510,29 @@ TEST_F(DeclFile, ReadersShareAFileAndASaveWaitsForNoneOfThem) {
   std::string path = Path("locked.nrd");
   TDeclClass d;
   d.Person.Info.Surname = "first";
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   const std::string busy = "Файл занят другой программой: " + path + ". Повторите, когда она его освободит.";
   {
-    mTFileLoader reader(path, 0, true);
+    mTFileLoader reader(path);
     TDeclClass other;
-    other.LoadFromFile(path);  // a second reader meanwhile
+    LoadDeclarationFile(other, path);  // a second reader meanwhile
     EXPECT_EQ(other.Person.Info.Surname, "first");
     d.Person.Info.Surname = "second";
-    auto save = Catch<mEBadStorage>([&] { d.SaveToFile(path); });
+    auto save = Catch<mEBadStorage>([&] { SaveDeclaration(d, path); });
     EXPECT_EQ(save.ErrorCode, 23);
     EXPECT_EQ(save.ContextCode, 389);
     EXPECT_EQ(save.what(), busy);
   }
   {
-    mTFileLoader writer(path, 0, false);
+    SaveLock save(path);
     TDeclClass other;
-    auto load = Catch<mEBadStorage>([&] { other.LoadFromFile(path); });
+    auto load = Catch<mEBadStorage>([&] { LoadDeclarationFile(other, path); });
     EXPECT_EQ(load.ErrorCode, 23);
     EXPECT_EQ(load.ContextCode, 390);
     EXPECT_EQ(load.what(), busy);
   }
   TDeclClass back;
-  back.LoadFromFile(path);
+  LoadDeclarationFile(back, path);
   EXPECT_EQ(back.Person.Info.Surname, "first");
   EXPECT_EQ(Files(), std::set<std::string>{"locked.nrd"});
 }
@@ -512,24 +541,24 @@ TEST_F(DeclFile, ReadOnlyFileCannotBeSavedOverButLoads) {
   std::string path = Path("ro.nrd");
   TDeclClass d;
   Fill(d);
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   std::string before = ReadBytes(path);
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   TDeclClass empty;
-  auto e = Catch<mEBadStorage>([&] { empty.SaveToFile(path); });
+  auto e = Catch<mEBadStorage>([&] { SaveDeclaration(empty, path); });
   EXPECT_EQ(e.ErrorCode, 21);
   EXPECT_EQ(e.ContextCode, 389);
   EXPECT_EQ(e.what(), "Невозможно открыть или создать фаил: " + path + "\rВозможно он с признаком 'read only'");
   EXPECT_EQ(ReadBytes(path), before);
   EXPECT_EQ(Files(), std::set<std::string>{"ro.nrd"});
   TDeclClass back;
-  back.LoadFromFile(path);
+  LoadDeclarationFile(back, path);
   EXPECT_EQ(back.AdvanceTax, d.AdvanceTax);
 }
 
 TEST_F(DeclFile, SaveIntoAMissingFolderFails20) {
   std::string path = Path("nowhere/x.nrd");
-  auto e = Catch<mEBadStorage>([&] { TDeclClass().SaveToFile(path); });
+  auto e = Catch<mEBadStorage>([&] { SaveDeclaration(TDeclClass(), path); });
   EXPECT_EQ(e.ErrorCode, 20);
   EXPECT_EQ(e.ContextCode, 389);
   EXPECT_EQ(e.what(), "Невозможно открыть или создать фаил: " + path);
@@ -537,7 +566,7 @@ TEST_F(DeclFile, SaveIntoAMissingFolderFails20) {
 
 TEST_F(DeclFile, SaveIntoAReadOnlyFolderFails21) {
   std::string path = Path("x.nrd");
-  TDeclClass().SaveToFile(path);
+  SaveDeclaration(TDeclClass(), path);
   // Folder permissions do not bind root, so as root the save runs in a child as "nobody".
   const bool root = geteuid() == 0;
   if (root) {
@@ -549,7 +578,7 @@ TEST_F(DeclFile, SaveIntoAReadOnlyFolderFails21) {
     TDeclClass d;
     d.Person.Info.Surname = "x";
     try {
-      d.SaveToFile(path);
+      SaveDeclaration(d, path);
     } catch (const mEBadStorage& e) {
       return e.ErrorCode;
     } catch (...) {
@@ -602,7 +631,7 @@ TEST_F(DeclFile, TooLongTextOrTooManyEntriesIsRefusedBeforeWriting) {
   std::string path = Path("keep.nrd");
   TDeclClass good;
   Fill(good);
-  good.SaveToFile(path);
+  SaveDeclaration(good, path);
   const std::string before = ReadBytes(path);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -610,7 +639,7 @@ TEST_F(DeclFile, TooLongTextOrTooManyEntriesIsRefusedBeforeWriting) {
     Fill(d);
     c.spoil(d);
     for (const std::string& target : {path, Path("new.nrd")}) {
-      auto e = Catch<mEWriteStorage>([&] { d.SaveToFile(target); });
+      auto e = Catch<mEWriteStorage>([&] { SaveDeclaration(d, target); });
       EXPECT_EQ(e.ErrorCode, c.number);
       EXPECT_NE(std::string(e.what()).find(c.inMessage), std::string::npos) << e.what();
     }
@@ -621,9 +650,9 @@ TEST_F(DeclFile, TooLongTextOrTooManyEntriesIsRefusedBeforeWriting) {
   TDeclClass edge;
   edge.Person.Info.Patronymic.assign(9999, 'a');
   edge.IncomesSpecial.resize(65535);
-  edge.SaveToFile(Path("edge.nrd"));
+  SaveDeclaration(edge, Path("edge.nrd"));
   TDeclClass back;
-  back.LoadFromFile(Path("edge.nrd"));
+  LoadDeclarationFile(back, Path("edge.nrd"));
   EXPECT_EQ(back.Person.Info.Patronymic.size(), 9999u);
   EXPECT_EQ(back.IncomeSpecialCount(), 65535);
 
@@ -633,9 +662,9 @@ TEST_F(DeclFile, TooLongTextOrTooManyEntriesIsRefusedBeforeWriting) {
   near.Person.Address.City = "@Income";
   near.Person.Address.Street = "@Income1a";
   near.InspectionCode = "@avans";
-  near.SaveToFile(Path("near.nrd"));
+  SaveDeclaration(near, Path("near.nrd"));
   TDeclClass nearBack;
-  nearBack.LoadFromFile(Path("near.nrd"));
+  LoadDeclarationFile(nearBack, Path("near.nrd"));
   EXPECT_EQ(nearBack.Person.Info.Surname, "@Avans ");
   EXPECT_EQ(nearBack.Person.Address.Street, "@Income1a");
   EXPECT_EQ(nearBack.InspectionCode, "@avans");
@@ -645,7 +674,7 @@ TEST_F(DeclFile, SaveThatFailsAtAnyStepLeavesTheOldFile) {
   std::string path = Path("decl.nrd");
   TDeclClass old;
   Fill(old);
-  old.SaveToFile(path);
+  SaveDeclaration(old, path);
   const std::string before = ReadBytes(path);
   TDeclClass d;
   for (int i = 0; i < 50; ++i) AddEntry(d.IncomesSpecial, i, "new", "2", "5");
@@ -656,23 +685,23 @@ TEST_F(DeclFile, SaveThatFailsAtAnyStepLeavesTheOldFile) {
       if (step == "temporary") temporarySeen = Files().size() == 2;
       if (step == failAt) throw std::runtime_error("injected");
     });
-    EXPECT_THROW(d.SaveToFile(path), std::runtime_error);
+    EXPECT_THROW(SaveDeclaration(d, path), std::runtime_error);
     EXPECT_TRUE(temporarySeen);
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(Files(), std::set<std::string>{"decl.nrd"});
   }
   decl_file_testing::SetSaveHook(nullptr);
-  d.SaveToFile(path);
-  EXPECT_EQ(std::filesystem::file_size(path), d.StoredSize());
+  SaveDeclaration(d, path);
+  EXPECT_EQ(std::filesystem::file_size(path), StoredSize(d));
 }
 
 TEST_F(DeclFile, SaveBeyondTheFileSizeLimitSaysNoRoomAndLeavesTheOldFile) {
   std::string path = Path("decl.nrd");
   TDeclClass old;
-  old.SaveToFile(path);
+  SaveDeclaration(old, path);
   TDeclClass big;
   for (int i = 0; i < 200; ++i) AddEntry(big.IncomesSpecial, i, std::string(40, 'n'), "2", "5");
-  ASSERT_GT(big.StoredSize(), 4096u);
+  ASSERT_GT(StoredSize(big), 4096u);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -681,7 +710,7 @@ TEST_F(DeclFile, SaveBeyondTheFileSizeLimitSaysNoRoomAndLeavesTheOldFile) {
     rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
     try {
-      big.SaveToFile(path);
+      SaveDeclaration(big, path);
     } catch (const mEWriteStorage& e) {
       const bool says = std::string(e.what()) == "Не удается записать фаил: " + path +
                                                      ": нет места: превышен допустимый размер файла";
@@ -703,14 +732,13 @@ TEST_F(DeclFile, EveryTruncationFailsWithAStorageError) {
   TDeclClass d;
   Fill(d);
   std::string path = Path("full.nrd");
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   const std::string full = ReadBytes(path);
   for (std::size_t n = 1; n < full.size(); ++n) {
     SCOPED_TRACE(n);
     WriteBytes(path, full.substr(0, n));
     TDeclClass back;
-    EXPECT_THROW(back.LoadFromFile(path), mEPrivBase);
-    ExpectBothWaysAgree(path);
+    EXPECT_THROW(LoadDeclarationFile(back, path), mEPrivBase);
   }
 }
 
@@ -721,7 +749,7 @@ TEST_F(DeclFile, EveryFlippedByteLoadsOrIsRefused) {
   TDeclClass d;
   Fill(d);
   std::string path = Path("full.nrd");
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
   const std::string full = ReadBytes(path);
   std::vector<bool> inLengthField(full.size(), false);
   for (std::size_t pos = 60; pos + 4 <= full.size(); pos += 4 + std::stoul(full.substr(pos, 4)))
@@ -738,13 +766,12 @@ TEST_F(DeclFile, EveryFlippedByteLoadsOrIsRefused) {
       TDeclClass back;
       bool ok = false;
       try {
-        back.LoadFromFile(path);
+        LoadDeclarationFile(back, path);
         ok = true;
       } catch (const mEPrivBase&) {
       } catch (const EConvertError&) {
       }
       (ok ? loaded : refused)++;
-      ExpectBothWaysAgree(path);
       if (inLengthField[i] && (replacement < '0' || replacement > '9')) {
         EXPECT_FALSE(ok) << "a length field that is not a number went unnoticed";
       }
@@ -761,13 +788,20 @@ TEST_F(DeclFile, WriteToStorageWithinAShortMappingIsRefusedWithContext) {
     std::uint64_t size;
     std::uint16_t context;
   };
-  std::uint64_t personEnd = 60 + d.Person.StoredSize();
-  for (Case c : {Case{personEnd - 1, 370}, Case{d.StoredSize() - 200, 375}, Case{d.StoredSize() - 1, 0}}) {
+  const std::string full = SaveDeclarationToBytes(d);
+  const std::uint64_t personEnd = full.find(Value("@DeclInquiry"));
+  for (Case c : {Case{personEnd - 1, 370}, Case{full.size() - 200, 375}, Case{full.size() - 1, 0}}) {
     SCOPED_TRACE(c.size);
-    mTFileLoader loader(Path("short" + std::to_string(c.size)), c.size, false);
-    auto e = Catch<mEWriteStorage>([&] { d.WriteToStorage(loader); });
+    std::string room(c.size, '\0');
+    mTFileLoader loader(reinterpret_cast<std::uint8_t*>(room.data()), room.size());
+    auto e = Catch<mEWriteStorage>([&] { WriteToStorage(d, loader); });
     EXPECT_EQ(e.ContextCode, c.context);
   }
+  // With room enough it writes what the save writes.
+  std::string room(full.size() + 10, '\0');
+  mTFileLoader loader(reinterpret_cast<std::uint8_t*>(room.data()), room.size());
+  WriteToStorage(d, loader);
+  EXPECT_EQ(room.substr(0, full.size()), full);
 }
 
 }  // namespace

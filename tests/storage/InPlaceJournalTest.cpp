@@ -47,13 +47,13 @@ void Fill(TDeclClass& d, int incomes, const std::string& tag) {
 std::string Bytes(int incomes, const std::string& tag) {
   TDeclClass d;
   Fill(d, incomes, tag);
-  return d.SaveToBytes();
+  return SaveDeclarationToBytes(d);
 }
 
 void Save(const std::string& path, int incomes, const std::string& tag) {
   TDeclClass d;
   Fill(d, incomes, tag);
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
 }
 
 // Runs f in a child process; its exit code, or 1000 + the signal that ended it.
@@ -366,7 +366,7 @@ TEST_F(InPlaceJournal, AFilePartNewThatCannotBeFinishedHereIsRefusedInWords) {
     if (c.SaveMeetsTheJournal) {
       TDeclClass other;
       Fill(other, 5, "zzz");
-      const auto e = Catch<mEWriteStorage>([&] { other.SaveToFile(path); });
+      const auto e = Catch<mEWriteStorage>([&] { SaveDeclaration(other, path); });
       EXPECT_EQ(e.what(), "Не удается записать фаил: " + path + ": " + SystemReason(EEXIST));
       EXPECT_EQ(ReadBytes(path), left);
       EXPECT_EQ(ReadBytes(journal), journalBytes);

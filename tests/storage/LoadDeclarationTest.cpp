@@ -2,17 +2,19 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "TempDir.h"
 #include "model/DeclClass.h"
 #include "storage/LoadDeclaration.h"
+#include "storage/DeclFile.h"
 
 namespace {
 
 class LoadDeclarationTest : public TempDirTest {};
 
-std::string Saved(const TDeclClass& d) { return d.SaveToBytes(); }
+std::string Saved(const TDeclClass& d) { return SaveDeclarationToBytes(d); }
 
 std::string Good() {
   TDeclClass d;
@@ -93,6 +95,30 @@ TEST_F(LoadDeclarationTest, AMissingBusyOrFolderNameSaysWhatItIs) {
   }
 }
 
+// A reader writes nothing: neither the load nor its look for an unfinished
+// save opens the file for writing (a file opened so and closed says so).
+TEST_F(LoadDeclarationTest, ALoadOpensTheFileOnlyForReading) {
+  const std::string path = Path("read.nrd");
+  WriteBytes(path, Good());
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE), 0);
+  TDeclClass d;
+  ASSERT_TRUE(LoadDeclaration(d, path).Ok());
+  EXPECT_EQ(d.InspectionCode, "7701");
+  bool closedAfterReading = false, closedAfterWriting = false;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;)
+    for (char* p = events; p < events + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len) {
+      const auto* e = reinterpret_cast<inotify_event*>(p);
+      closedAfterReading |= (e->mask & IN_CLOSE_NOWRITE) != 0;
+      closedAfterWriting |= (e->mask & IN_CLOSE_WRITE) != 0;
+    }
+  close(watch);
+  EXPECT_TRUE(closedAfterReading);
+  EXPECT_FALSE(closedAfterWriting);
+}
+
 TEST_F(LoadDeclarationTest, EmptyNameIsABadFile) {
   // What a lone "-p" on the program's command line asks for.
   TDeclClass decl;
@@ -103,10 +129,10 @@ TEST_F(LoadDeclarationTest, BytesInMemoryAreTheBytesOfASave) {
   TDeclClass d;
   d.Person.Info.INN = "123456789047";
   d.IncomesSpecial.Add();
-  d.IncomesSpecial.back().Amount = Money::FromText("250.75");
-  d.SaveToFile(Path("a.nrd"));
-  EXPECT_EQ(d.SaveToBytes(), ReadBytes(Path("a.nrd")));
-  EXPECT_EQ(TDeclClass().SaveToBytes().size(), 300u);
+  d.IncomesSpecial.back().Amount = Money::Parse("250.75").value();
+  SaveDeclaration(d, Path("a.nrd"));
+  EXPECT_EQ(SaveDeclarationToBytes(d), ReadBytes(Path("a.nrd")));
+  EXPECT_EQ(SaveDeclarationToBytes(TDeclClass()).size(), 300u);
 }
 
 }  // namespace

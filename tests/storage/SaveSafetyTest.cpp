@@ -27,6 +27,7 @@
 #include "storage/FilePath.h"
 #include "storage/ProcessSignals.h"
 #include "storage/StorageErrors.h"
+#include "storage/DeclFile.h"
 
 namespace {
 
@@ -46,13 +47,13 @@ void Fill(TDeclClass& d, int incomes, const std::string& tag) {
 std::string Bytes(int incomes, const std::string& tag) {
   TDeclClass d;
   Fill(d, incomes, tag);
-  return d.SaveToBytes();
+  return SaveDeclarationToBytes(d);
 }
 
 void Save(const std::string& path, int incomes, const std::string& tag) {
   TDeclClass d;
   Fill(d, incomes, tag);
-  d.SaveToFile(path);
+  SaveDeclaration(d, path);
 }
 
 // Runs f in a child process and gives its exit code, or 1000 + the signal that ended it.
@@ -115,7 +116,7 @@ TEST_F(SaveSafety, AFileShortenedWhileItIsReadDoesNotPullTheBytesAway) {
   ASSERT_GT(std::filesystem::file_size(path), 3 * 4096u);
   // The lock is only advisory: another process may cut the file while it is open.
   const int code = InChild([&] {
-    mTFileLoader loader(path, 0, true);
+    mTFileLoader loader(path);
     if (truncate(path.c_str(), 10) != 0) return 2;
     mTDocumentStorage storage(&loader);
     storage.OpenStorage();
@@ -138,7 +139,7 @@ TEST_F(SaveSafety, NamesUpToTheLongestTheFolderTakesAreSaved) {
     Save(path, 2, "first");
     Save(path, 3, "second");
     TDeclClass back;
-    back.LoadFromFile(path);
+    LoadDeclarationFile(back, path);
     EXPECT_EQ(back.Person.Info.Surname, "second");
     EXPECT_EQ(Files(), std::set<std::string>{name});
     std::filesystem::remove(path);
@@ -151,7 +152,7 @@ TEST_F(SaveSafety, APathAsLongAsTheSystemTakesIsSavedAndOpens) {
   Save(path, 2, "first");
   Save(path, 3, "second");
   TDeclClass back;
-  back.LoadFromFile(path);
+  LoadDeclarationFile(back, path);
   EXPECT_EQ(back.Person.Info.Surname, "second");
   EXPECT_EQ(FilesIn(FolderOf(path)), std::set<std::string>{"a.nrd"});
 }
@@ -186,7 +187,7 @@ TEST_F(SaveSafety, ARefusedTargetIsNamedWithItsReasonAndLeftAsItWas) {
     TDeclClass d;
     Fill(d, 3, "new");
     try {
-      d.SaveToFile(c.path);
+      SaveDeclaration(d, c.path);
       ADD_FAILURE() << "saved";
     } catch (const mEBadStorage& e) {
       EXPECT_EQ(e.ErrorCode, 30);

@@ -1,7 +1,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -73,3 +76,24 @@ E Catch(F&& f) {
   ADD_FAILURE() << "nothing was thrown";
   throw std::logic_error("nothing was thrown");
 }
+
+// The lock a save holds on the file it replaces: readers are refused meanwhile,
+// and it cannot be taken while one reads.
+class SaveLock {
+public:
+  explicit SaveLock(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~SaveLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SaveLock(const SaveLock&) = delete;
+  SaveLock& operator=(const SaveLock&) = delete;
+  bool Taken() const { return fd_ >= 0; }
+
+private:
+  int fd_;
+};

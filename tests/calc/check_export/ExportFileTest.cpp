@@ -31,7 +31,7 @@ namespace {
 
 const TDateTime kNow{{2004, 3, 5}, 9, 7, 3};
 
-Money M(const char* text) { return Money::FromText(text); }
+Money M(const char* text) { return Money::Parse(text).value(); }
 
 TPercent& Add30(TDeclClass& d, const std::string& source, int code, const char* amount, const char* withheld) {
   TPercent& e = d.Income30(d.AddIncome30(Cp(source)));

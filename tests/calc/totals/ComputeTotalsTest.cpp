@@ -13,7 +13,7 @@ namespace {
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
-Money M(const char* text) { return Money::FromText(text); }
+Money M(const char* text) { return Money::Parse(text).value(); }
 Money U(std::int64_t units) { return Money::FromUnits(units); }
 
 void Add30(TDeclClass& d, Money taxable, Money withheld = {}, Money amount = {}) {

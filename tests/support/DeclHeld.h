@@ -1,19 +1,16 @@
 #pragma once
-// A declaration file loads the same whichever way the loader reads it: in one
-// pass in file order (files as this program writes them) or by searching its
-// streams by name (every file). Loads one way and says what came of it, to
-// the byte: the error with its codes and words, and everything the
-// declaration then holds, a half-loaded one included.
+// What a load of a declaration file came to, to the byte: the error with its
+// numbers and words, and everything the declaration then holds, a half-loaded
+// one included.
 
 #include <string>
-#include <typeinfo>
 
 #include "model/ConvertError.h"
 #include "model/DeclClass.h"
 #include "storage/DeclFile.h"
 #include "storage/StorageErrors.h"
 
-namespace load_ways {
+namespace decl_held {
 
 inline std::string Held(const TDeclClass& d) {
   std::string s;
@@ -45,27 +42,41 @@ inline std::string Held(const TDeclClass& d) {
   return s;
 }
 
-inline std::string Outcome(const std::string& path, bool inFileOrder) {
-  decl_file_testing::AllowLoadingInFileOrder(inFileOrder);
-  TDeclClass d;
-  std::string what = "loaded";
-  try {
-    d.LoadFromFile(path);
-  } catch (const mEPrivBase& e) {
-    what = std::string(typeid(e).name()) + ' ' + std::to_string(e.ErrorCode) + '/' + std::to_string(e.ContextCode) +
-           ' ' + e.what();
-  } catch (const EConvertError& e) {
-    what = std::string("EConvertError ") + e.what();
-  }
-  decl_file_testing::AllowLoadingInFileOrder(true);
-  return what + "\n" + Held(d);
+// The error a load raised, by its class and numbers; "loaded" when none.
+struct TOutcome {
+  std::string Error = "loaded";
+  std::string Words;  // the error's own message
+  std::string Held;   // Held() of the declaration afterwards
+};
+
+inline std::string ClassOf(const mEPrivBase& e) {
+  if (dynamic_cast<const mEMemoryAllocate*>(&e)) return "mEMemoryAllocate";
+  if (dynamic_cast<const mEWriteStorage*>(&e)) return "mEWriteStorage";
+  if (dynamic_cast<const mEBadStorage*>(&e)) return "mEBadStorage";
+  if (dynamic_cast<const mEAlreadyCreated*>(&e)) return "mEAlreadyCreated";
+  if (dynamic_cast<const mEObjectAccess*>(&e)) return "mEObjectAccess";
+  if (dynamic_cast<const mEOpenStream*>(&e)) return "mEOpenStream";
+  return "mEPrivBase";
 }
 
-// Both ways, as one text each.
-struct TBoth {
-  std::string InFileOrder, ByName;
-  bool Same() const { return InFileOrder == ByName; }
-};
-inline TBoth BothWays(const std::string& path) { return {Outcome(path, true), Outcome(path, false)}; }
+inline TOutcome Load(const std::string& path, TDeclClass& d) {
+  TOutcome o;
+  try {
+    LoadDeclarationFile(d, path);
+  } catch (const mEPrivBase& e) {
+    o.Error = ClassOf(e) + ' ' + std::to_string(e.ErrorCode) + '/' + std::to_string(e.ContextCode);
+    o.Words = e.what();
+  } catch (const EConvertError& e) {
+    o.Error = "EConvertError";
+    o.Words = e.what();
+  }
+  o.Held = Held(d);
+  return o;
+}
 
-}  // namespace load_ways
+inline TOutcome Load(const std::string& path) {
+  TDeclClass d;
+  return Load(path, d);
+}
+
+}  // namespace decl_held
