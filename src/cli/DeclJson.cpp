@@ -12,9 +12,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <rapidjson/error/error.h>
-#include <rapidjson/memorystream.h>
-#include <rapidjson/reader.h>
 
 #include "model/Codepage.h"
 #include "model/Money.h"
@@ -85,174 +82,309 @@ struct TValue {
   }
 };
 
-// Deeper than this no declaration goes; the reader keeps its own stack, so
-// only this bound limits a document's depth.
-constexpr std::size_t kMaxDepth = 1024;
+// How deep objects and arrays may nest, as the tool has always allowed.
+constexpr int kMaxDepth = 1024;
 
-// Builds the tree from the reader's events.
-class TBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TBuilder> {
+// Reads a document by the rules the tool has always read JSON with: only an
+// object or an array at the top; raw control characters in strings and an
+// unknown escape ("\q" is "q") are taken; a number is the longest run of its
+// characters and must then convert ("1." is 1). Strings are kept as UTF-8,
+// a lone half of a surrogate pair as its own three bytes. A refusal names
+// the byte offset the tool has always named, and the same words.
+class TReader {
 public:
-  explicit TBuilder(const rapidjson::MemoryStream& in) : in_(in) {}
+  explicit TReader(std::string_view text) : head_(text.data()), at_(text.data()), end_(text.data() + text.size()) {}
 
-  bool Null() { return Put(TValue{}); }
-  bool Bool(bool) {
-    TValue v;
-    v.Kind = TValue::Bool;
-    return Put(std::move(v));
+  TValue Document() {
+    // A UTF-8 byte order mark, once more (the caller has taken off one).
+    if (end_ - at_ > 3 && std::memcmp(at_, "\xEF\xBB\xBF", 3) == 0) at_ += 3;
+    TValue root;
+    const char token = NextToken();
+    if (token == '[') {
+      root.Kind = TValue::Array;
+      if (!ParseArray(root)) Throw();
+    } else if (token == '{') {
+      root.Kind = TValue::Object;
+      if (!ParseObject(root)) Throw();
+    } else {
+      Fail("illegal value");
+      Throw();
+    }
+    EatSpace();
+    if (at_ < end_) {
+      Fail("garbage at the end of the document");
+      Throw();
+    }
+    return root;
   }
-  bool Int(int i) { return Number(i); }
-  bool Uint(unsigned u) { return Number(u); }
-  bool Int64(std::int64_t i) { return Number(static_cast<double>(i)); }
-  bool Uint64(std::uint64_t u) { return Number(static_cast<double>(u)); }
-  bool Double(double d) { return Number(d); }
-  bool String(const char* s, rapidjson::SizeType n, bool) {
-    TValue v;
-    v.Kind = TValue::String;
-    v.Str.assign(s, n);
-    return Put(std::move(v));
-  }
-  bool StartObject() { return Open(TValue::Object); }
-  bool Key(const char* s, rapidjson::SizeType n, bool) {
-    // Where the key ends orders the keys as the text does.
-    pendingKey_.assign(s, n);
-    pendingAt_ = in_.Tell();
-    return true;
-  }
-  bool EndObject(rapidjson::SizeType) { return Close(); }
-  bool StartArray() { return Open(TValue::Array); }
-  bool EndArray(rapidjson::SizeType) { return Close(); }
-
-  TValue Take() { return std::move(root_); }
 
 private:
-  bool Number(double d) {
-    TValue v;
-    v.Kind = TValue::Number;
-    v.Num = d;
-    return Put(std::move(v));
+  bool Fail(const char* why) {
+    error_ = why;
+    return false;
   }
-  bool Put(TValue v) {
-    if (stack_.empty()) {
-      root_ = std::move(v);
+  [[noreturn]] void Throw() {
+    throw EJsonInput("Ошибка в JSON (байт " + std::to_string(at_ - head_) + "): " + error_);
+  }
+
+  bool EatSpace() {
+    while (at_ < end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r')) ++at_;
+    return at_ < end_;
+  }
+  // The next structural character, taken; 0 (also taken) for anything else.
+  char NextToken() {
+    if (!EatSpace()) return 0;
+    const char c = *at_++;
+    switch (c) {
+      case '[': case '{': case ':': case ',': case ']': case '}': case '"': return c;
+      default: return 0;
+    }
+  }
+
+  bool ParseObject(TValue& o) {
+    if (++depth_ > kMaxDepth) return Fail("too deeply nested document");
+    char token = NextToken();
+    while (token == '"') {
+      const std::size_t keyAt = static_cast<std::size_t>(at_ - head_) - 1;
+      std::string key;
+      if (!ParseString(key)) return false;
+      if (NextToken() != ':') return Fail("missing name separator");
+      if (!EatSpace()) return Fail("unterminated object");
+      o.Members.emplace_back(std::move(key), TValue{});
+      o.Members.back().second.At = keyAt;
+      if (!ParseValue(o.Members.back().second)) return false;
+      token = NextToken();
+      if (token != ',') break;
+      token = NextToken();
+      if (token == '}') return Fail("object is missing after a comma");
+    }
+    if (token != '}') return Fail("unterminated object");
+    --depth_;
+    return true;
+  }
+
+  bool ParseArray(TValue& a) {
+    if (++depth_ > kMaxDepth) return Fail("too deeply nested document");
+    if (!EatSpace()) return Fail("unterminated array");
+    if (*at_ == ']') {
+      NextToken();
+    } else {
+      for (;;) {
+        if (!EatSpace()) return Fail("unterminated array");
+        a.Elements.emplace_back();
+        if (!ParseValue(a.Elements.back())) return false;
+        const char token = NextToken();
+        if (token == ']') break;
+        if (token != ',') return Fail(EatSpace() ? "missing value separator" : "unterminated array");
+      }
+    }
+    --depth_;
+    return true;
+  }
+
+  bool Word(std::string_view rest, TValue& v, TValue::TKind kind) {
+    if (end_ - at_ < static_cast<std::ptrdiff_t>(rest.size()) + 1) return Fail("illegal value");
+    for (char c : rest)
+      if (*at_++ != c) return Fail("illegal value");
+    v.Kind = kind;
+    return true;
+  }
+
+  bool ParseValue(TValue& v) {
+    switch (*at_++) {
+      case 'n': return Word("ull", v, TValue::Null);
+      case 't': return Word("rue", v, TValue::Bool);
+      case 'f': return Word("alse", v, TValue::Bool);
+      case '"': v.Kind = TValue::String; return ParseString(v.Str);
+      case '[': v.Kind = TValue::Array; return ParseArray(v);
+      case '{': v.Kind = TValue::Object; return ParseObject(v);
+      case ',': return Fail("illegal value");
+      case '}': case ']': return Fail("object is missing after a comma");
+      default: --at_; v.Kind = TValue::Number; return ParseNumber(v.Num);
+    }
+  }
+
+  bool ParseNumber(double& out) {
+    const char* start = at_;
+    bool isInt = true;
+    auto digit = [&] { return at_ < end_ && *at_ >= '0' && *at_ <= '9'; };
+    if (at_ < end_ && *at_ == '-') ++at_;
+    if (at_ < end_ && *at_ == '0') ++at_;
+    else while (digit()) ++at_;
+    if (at_ < end_ && *at_ == '.') {
+      ++at_;
+      for (; digit(); ++at_) isInt = isInt && *at_ == '0';
+    }
+    if (at_ < end_ && (*at_ == 'e' || *at_ == 'E')) {
+      isInt = false;
+      ++at_;
+      if (at_ < end_ && (*at_ == '-' || *at_ == '+')) ++at_;
+      while (digit()) ++at_;
+    }
+    if (at_ >= end_) return Fail("invalid termination by number");
+    const std::string_view number(start, static_cast<std::size_t>(at_ - start));
+    if (isInt) {
+      std::int64_t n;
+      const auto [p, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
+      if (ec == std::errc() && p == number.data() + number.size() && !number.empty()) {
+        out = static_cast<double>(n);
+        return true;
+      }
+    }
+    // What is left must be a finite double as a whole; a value that rounds
+    // to zero from nonzero digits is refused like one too large.
+    const std::string copy(number);
+    char* stop = nullptr;
+    const double d = copy.empty() ? 0 : std::strtod(copy.c_str(), &stop);
+    if (copy.empty() || stop != copy.c_str() + copy.size() || !std::isfinite(d)) return Fail("illegal number");
+    if (d == 0)
+      for (char c : copy) {
+        if (c == 'e' || c == 'E') break;
+        if (c >= '1' && c <= '9') return Fail("illegal number");
+      }
+    out = d;
+    return true;
+  }
+
+  // The valid UTF-8 character at at_ (no overlong form, no surrogate,
+  // nothing past U+10FFFF): its length, or 0.
+  std::size_t Utf8Char() const {
+    const auto b = [&](std::ptrdiff_t i) { return static_cast<unsigned char>(at_[i]); };
+    const unsigned char lead = b(0);
+    if (lead < 0x80) return 1;
+    std::ptrdiff_t n;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) n = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+      n = 3;
+      if (lead == 0xE0) lo = 0xA0;
+      else if (lead == 0xED) hi = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      n = 4;
+      if (lead == 0xF0) lo = 0x90;
+      else if (lead == 0xF4) hi = 0x8F;
+    } else {
+      return 0;
+    }
+    if (end_ - at_ < n || b(1) < lo || b(1) > hi) return 0;
+    for (std::ptrdiff_t i = 2; i < n; ++i)
+      if (b(i) < 0x80 || b(i) > 0xBF) return 0;
+    return static_cast<std::size_t>(n);
+  }
+
+  static void PutCode(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+
+  // After the opening quote. Escapes are read in a second pass, as the tool
+  // always has, so that a bad byte before the first one is named first.
+  bool ParseString(std::string& out) {
+    const char* start = at_;
+    bool escapes = false;
+    while (at_ < end_ && *at_ != '"') {
+      if (*at_ == '\\') {
+        escapes = true;
+        break;
+      }
+      const std::size_t n = Utf8Char();
+      if (n == 0) return Fail("invalid UTF8 string");
+      at_ += n;
+    }
+    if (!escapes) {
+      ++at_;
+      if (at_ >= end_) return Fail("unterminated string");
+      out.assign(start, static_cast<std::size_t>(at_ - start - 1));
       return true;
     }
-    TValue& top = *stack_.back();
-    if (top.Kind == TValue::Object) {
-      v.At = pendingAt_;
-      top.Members.emplace_back(std::move(pendingKey_), std::move(v));
-    } else {
-      top.Elements.push_back(std::move(v));
-    }
-    return true;
-  }
-  bool Open(TValue::TKind kind) {
-    if (stack_.size() >= kMaxDepth) return false;
-    TValue v;
-    v.Kind = kind;
-    Put(std::move(v));
-    TValue* made = &root_;
-    if (!stack_.empty()) {
-      TValue& top = *stack_.back();
-      made = top.Kind == TValue::Object ? &top.Members.back().second : &top.Elements.back();
-    }
-    stack_.push_back(made);
-    return true;
-  }
-  bool Close() {
-    stack_.pop_back();
-    return true;
-  }
-
-  const rapidjson::MemoryStream& in_;
-  TValue root_;
-  std::vector<TValue*> stack_;
-  std::string pendingKey_;
-  std::size_t pendingAt_ = 0;
-};
-
-// The reader's complaint in the words the tool has always used for it.
-const char* SyntaxError(rapidjson::ParseErrorCode code, bool atEnd) {
-  using namespace rapidjson;
-  switch (code) {
-    case kParseErrorDocumentEmpty: return "illegal value";
-    case kParseErrorDocumentRootNotSingular: return "garbage at the end of the document";
-    case kParseErrorValueInvalid: return "illegal value";
-    case kParseErrorObjectMissName: return atEnd ? "unterminated object" : "object is missing after a comma";
-    case kParseErrorObjectMissColon: return "missing name separator";
-    case kParseErrorObjectMissCommaOrCurlyBracket: return atEnd ? "unterminated object" : "missing value separator";
-    case kParseErrorArrayMissCommaOrSquareBracket: return atEnd ? "unterminated array" : "missing value separator";
-    case kParseErrorStringUnicodeEscapeInvalidHex:
-    case kParseErrorStringEscapeInvalid: return "invalid escape sequence";
-    case kParseErrorStringUnicodeSurrogateInvalid: return "invalid escape sequence";
-    case kParseErrorStringMissQuotationMark: return "unterminated string";
-    case kParseErrorStringInvalidEncoding: return "invalid UTF8 string";
-    case kParseErrorNumberTooBig:
-    case kParseErrorNumberMissFraction:
-    case kParseErrorNumberMissExponent: return "illegal number";
-    case kParseErrorTermination: return "too deeply nested document";
-    default: return "illegal value";
-  }
-}
-
-// A lone half of a surrogate pair (\ud800 without its low half) is no
-// character; the reader stops at it, but the tool refuses it as a text that
-// Windows-1251 cannot hold, naming the key. So such a high half is turned
-// into a lone low half of the same length, which the reader passes on as the
-// three bytes of a surrogate, and the text check refuses. Null when the text
-// holds none.
-std::unique_ptr<std::string> WithoutLoneHighSurrogates(std::string_view text) {
-  std::unique_ptr<std::string> out;
-  auto hex4 = [&](std::size_t at, unsigned& v) {
-    if (at + 4 > text.size()) return false;
-    v = 0;
-    for (std::size_t i = at; i < at + 4; ++i) {
-      const char c = text[i];
-      unsigned d;
-      if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-      else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') d = static_cast<unsigned>((c | 0x20) - 'a' + 10);
-      else return false;
-      v = v * 16 + d;
-    }
-    return true;
-  };
-  for (std::size_t pos = text.find('\\'); pos != std::string_view::npos; pos = text.find('\\', pos)) {
-    unsigned cp;
-    if (pos + 1 >= text.size() || text[pos + 1] != 'u' || !hex4(pos + 2, cp)) {
-      pos += 2;  // any other escape, a pair of characters
-      continue;
-    }
-    if (cp >= 0xD800 && cp <= 0xDBFF) {
-      unsigned low;
-      const bool paired = pos + 7 < text.size() && text[pos + 6] == '\\' && text[pos + 7] == 'u' &&
-                          hex4(pos + 8, low) && low >= 0xDC00 && low <= 0xDFFF;
-      if (paired) {
-        pos += 12;
+    at_ = start;
+    out.clear();
+    unsigned high = 0;  // a high surrogate waiting for its low half
+    auto flushHigh = [&] {
+      if (high) PutCode(out, high);
+      high = 0;
+    };
+    while (at_ < end_ && *at_ != '"') {
+      unsigned cp;
+      if (*at_ == '\\') {
+        if (!Escape(cp)) return Fail("invalid escape sequence");
+      } else {
+        const std::size_t n = Utf8Char();
+        if (n == 0) return Fail("invalid UTF8 string");
+        if (n == 1) {
+          cp = static_cast<unsigned char>(*at_);
+        } else {
+          flushHigh();
+          out.append(at_, n);
+          at_ += n;
+          continue;
+        }
+        ++at_;
+      }
+      if (high && cp >= 0xDC00 && cp <= 0xDFFF) {
+        PutCode(out, 0x10000 + ((high - 0xD800) << 10) + (cp - 0xDC00));
+        high = 0;
         continue;
       }
-      if (!out) out = std::make_unique<std::string>(text);
-      std::memcpy(out->data() + pos + 2, "DFFF", 4);
+      flushHigh();
+      if (cp >= 0xD800 && cp <= 0xDBFF) high = cp;
+      else PutCode(out, cp);
     }
-    pos += 6;
+    flushHigh();
+    ++at_;
+    if (at_ >= end_) return Fail("unterminated string");
+    return true;
   }
-  return out;
-}
 
-TValue Parse(std::string_view text) {
-  std::unique_ptr<std::string> mended = WithoutLoneHighSurrogates(text);
-  if (mended) text = *mended;
-  rapidjson::MemoryStream in(text.data(), text.size());
-  TBuilder builder(in);
-  rapidjson::Reader reader;
-  constexpr unsigned kFlags =
-      rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
-  const rapidjson::ParseResult ok = reader.Parse<kFlags>(in, builder);
-  if (!ok) {
-    const bool atEnd = ok.Offset() >= text.size();
-    throw EJsonInput("Ошибка в JSON (байт " + std::to_string(ok.Offset()) + "): " +
-                     SyntaxError(ok.Code(), atEnd));
+  bool Escape(unsigned& cp) {
+    ++at_;
+    if (at_ >= end_) return false;
+    const char e = *at_++;
+    switch (e) {
+      case 'b': cp = 0x8; return true;
+      case 'f': cp = 0xC; return true;
+      case 'n': cp = 0xA; return true;
+      case 'r': cp = 0xD; return true;
+      case 't': cp = 0x9; return true;
+      case 'u': {
+        cp = 0;
+        if (at_ > end_ - 4) return false;
+        for (int i = 0; i < 4; ++i, ++at_) {
+          const char c = *at_;
+          unsigned d;
+          if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+          else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+          else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+          else return false;
+          cp = cp * 16 + d;
+        }
+        return true;
+      }
+      default: cp = static_cast<unsigned char>(e); return true;  // " \ / and any other
+    }
   }
-  return builder.Take();
-}
+
+  const char* head_;
+  const char* at_;
+  const char* end_;
+  int depth_ = 0;
+  const char* error_ = "";
+};
+
+TValue Parse(std::string_view text) { return TReader(text).Document(); }
 
 // ---- duplicate keys ---------------------------------------------------------
 
