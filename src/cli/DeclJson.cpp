@@ -320,7 +320,7 @@ private:
     while (at_ < end_ && *at_ != '"') {
       unsigned cp;
       if (*at_ == '\\') {
-        if (!Escape(cp)) return Fail("invalid escape sequence");
+        if (!Escape(cp)) return Fail(unterminated_ ? "unterminated string" : "invalid escape sequence");
       } else {
         const std::size_t n = Utf8Char();
         if (n == 0) return Fail("invalid UTF8 string");
@@ -351,7 +351,11 @@ private:
 
   bool Escape(unsigned& cp) {
     ++at_;
-    if (at_ >= end_) return false;
+    if (at_ >= end_) {
+      // A backslash as the last byte: the string never ends.
+      unterminated_ = true;
+      return false;
+    }
     const char e = *at_++;
     switch (e) {
       case 'b': cp = 0x8; return true;
@@ -381,10 +385,13 @@ private:
   const char* at_;
   const char* end_;
   int depth_ = 0;
+  bool unterminated_ = false;
   const char* error_ = "";
 };
 
 TValue Parse(std::string_view text) { return TReader(text).Document(); }
+
+std::string Named(const std::string& key, const char* each, int times);
 
 // ---- duplicate keys ---------------------------------------------------------
 
@@ -423,7 +430,27 @@ void RefuseDuplicateKeys(const TValue& root) {
     }
   }
   if (firstAt != std::numeric_limits<std::size_t>::max())
-    throw EJsonInput("Ключ «" + firstPath + "» повторяется");
+    throw EJsonInput("Ключ «" + Named(firstPath, "\xEF\xBF\xBD", 3) + "» повторяется");
+}
+
+// A key may hold a lone half of a surrogate pair (kept as its three bytes),
+// which is no character: a message names it as the tool always has, one "?"
+// for each such half, or U+FFFD for each of its bytes in the message about a
+// repeated key.
+bool LoneSurrogateAt(const std::string& s, std::size_t i) {
+  return i + 2 < s.size() && static_cast<unsigned char>(s[i]) == 0xED && static_cast<unsigned char>(s[i + 1]) >= 0xA0;
+}
+std::string Named(const std::string& key, const char* each, int times) {
+  std::string out;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (!LoneSurrogateAt(key, i)) {
+      out += key[i];
+      continue;
+    }
+    for (int k = 0; k < times; ++k) out += each;
+    i += 2;
+  }
+  return out;
 }
 
 // ---- JSON to declaration -------------------------------------------------
@@ -431,7 +458,7 @@ void RefuseDuplicateKeys(const TValue& root) {
 std::string Join(const std::string& path, const char* key) { return path.empty() ? std::string(key) : path + '.' + key; }
 
 [[noreturn]] void Fail(const std::string& path, const std::string& what) {
-  throw EJsonInput("Ключ «" + path + "»: " + what);
+  throw EJsonInput("Ключ «" + Named(path, "?", 1) + "»: " + what);
 }
 
 // Refuses every key that is not in the list; of several, the first in byte order.
@@ -442,7 +469,8 @@ void OnlyKeys(const TValue& o, const std::string& path, std::span<const char* co
     for (const char* a : allowed) known = known || m.first == a;
     if (!known && (!unknown || m.first < *unknown)) unknown = &m.first;
   }
-  if (unknown) throw EJsonInput("Неизвестный ключ «" + (path.empty() ? *unknown : path + '.' + *unknown) + "»");
+  if (unknown)
+    throw EJsonInput("Неизвестный ключ «" + Named(path.empty() ? *unknown : path + '.' + *unknown, "?", 1) + "»");
 }
 
 const TValue& ObjectAt(const TValue& v, const std::string& path) {
