@@ -1,7 +1,9 @@
 // Arbitrary bytes as the JSON of `tavelia-cli build`, the whole road to a
 // saved declaration in a temporary folder: the input is refused with a
 // message that names the key (or the place of a syntax error), or the file it
-// gives loads back to the same JSON. Nothing else may happen.
+// gives loads back to the same JSON. Nothing else may happen. A syntax
+// error is the one Qt's reader names, in its words and at its byte, as the
+// tool has always said it.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 
 #include "cli/DeclJson.h"
 #include "model/DeclClass.h"
@@ -62,10 +65,30 @@ QJsonObject AsLoaded(QJsonObject o) {
   return o;
 }
 
+// The declaration as dump writes it, read back.
+QJsonObject Dumped(const TDeclClass& decl) {
+  std::string dumped;
+  decljson::WriteJsonText(decl, [&](std::string_view part) { dumped.append(part); });
+  QJsonParseError error;
+  const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(dumped), &error).object();
+  if (error.error != QJsonParseError::NoError) Fault("dump is no JSON:", dumped.substr(0, 400));
+  return o;
+}
+
+// What Qt's reader says of the text after one byte order mark, in the words of build; empty when it reads it.
+std::string QtSyntaxError(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  QJsonParseError error;
+  QJsonDocument::fromJson(QByteArray(text.data(), static_cast<qsizetype>(text.size())), &error);
+  if (error.error == QJsonParseError::NoError) return {};
+  return "Ошибка в JSON (байт " + std::to_string(error.offset) + "): " + error.errorString().toStdString();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string qtSyntax = QtSyntaxError(text);
   TDeclClass decl;
   try {
     decljson::FromJsonText(text, decl);
@@ -75,8 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (message.find("«") == std::string::npos && message.find("Ошибка в JSON") == std::string::npos &&
         message.find("объектом") == std::string::npos)
       Fault("refusal without a key:", message);
+    if ((message.starts_with("Ошибка в JSON") || !qtSyntax.empty()) && message != qtSyntax)
+      Fault("syntax error differs from Qt's:", message + " / " + qtSyntax);
     return 0;
   }
+  if (!qtSyntax.empty()) Fault("read what Qt refuses:", qtSyntax);
   const std::string path = Folder() + "/built.nrd";
   try {
     decl.SaveToFile(path);
@@ -91,13 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::exception& e) {
     Fault("saved file does not load:", e.what());
   }
-  const QJsonObject expected = AsLoaded(decljson::ToJson(decl));
-  const QJsonObject got = decljson::ToJson(back);
+  const QJsonObject expected = AsLoaded(Dumped(decl));
+  const QJsonObject got = Dumped(back);
   if (got != expected)
     Fault("loaded back differently:", QJsonDocument(got).toJson(QJsonDocument::Compact).left(400).toStdString());
-  // And dump's own text is the same document.
-  std::string dumped;
-  decljson::WriteJsonText(back, [&](std::string_view part) { dumped.append(part); });
-  if (QJsonDocument::fromJson(QByteArray::fromStdString(dumped)).object() != got) Fault("dump differs");
   return 0;
 }

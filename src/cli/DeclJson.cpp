@@ -67,20 +67,29 @@ const Money kRate30 = Money::FromUnits(30 * Money::kScale);
 
 // A parsed JSON value. Numbers are doubles, as JSON has them; an object keeps
 // its members in the order of the text.
+struct TMember;
+
 struct TValue {
   enum TKind { Null, Bool, Number, String, Object, Array } Kind = Null;
   double Num = 0;
   std::string Str;
-  std::vector<std::pair<std::string, TValue>> Members;  // Object
-  std::vector<TValue> Elements;                         // Array
-  std::size_t At = 0;                                   // where a key starts in the text
+  std::vector<TMember> Members;  // Object
+  std::vector<TValue> Elements;  // Array
+  std::size_t At = 0;            // where a key starts in the text
 
-  const TValue* Find(std::string_view key) const {
-    for (const auto& m : Members)
-      if (m.first == key) return &m.second;
-    return nullptr;
-  }
+  const TValue* Find(std::string_view key) const;
 };
+
+struct TMember {
+  std::string first;
+  TValue second;
+};
+
+const TValue* TValue::Find(std::string_view key) const {
+  for (const auto& m : Members)
+    if (m.first == key) return &m.second;
+  return nullptr;
+}
 
 // How deep objects and arrays may nest, as the tool has always allowed.
 constexpr int kMaxDepth = 1024;
@@ -150,7 +159,7 @@ private:
       if (!ParseString(key)) return false;
       if (NextToken() != ':') return Fail("missing name separator");
       if (!EatSpace()) return Fail("unterminated object");
-      o.Members.emplace_back(std::move(key), TValue{});
+      o.Members.push_back({std::move(key), TValue{}});
       o.Members.back().second.At = keyAt;
       if (!ParseValue(o.Members.back().second)) return false;
       token = NextToken();
