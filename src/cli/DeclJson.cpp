@@ -313,9 +313,10 @@ private:
       if (n == 0) return Fail("invalid UTF8 string");
       at_ += n;
     }
+    // Past the closing quote, or past the first backslash.
+    ++at_;
+    if (at_ >= end_) return Fail("unterminated string");
     if (!escapes) {
-      ++at_;
-      if (at_ >= end_) return Fail("unterminated string");
       out.assign(start, static_cast<std::size_t>(at_ - start - 1));
       return true;
     }
@@ -329,7 +330,7 @@ private:
     while (at_ < end_ && *at_ != '"') {
       unsigned cp;
       if (*at_ == '\\') {
-        if (!Escape(cp)) return Fail(unterminated_ ? "unterminated string" : "invalid escape sequence");
+        if (!Escape(cp)) return Fail("invalid escape sequence");
       } else {
         const std::size_t n = Utf8Char();
         if (n == 0) return Fail("invalid UTF8 string");
@@ -360,11 +361,7 @@ private:
 
   bool Escape(unsigned& cp) {
     ++at_;
-    if (at_ >= end_) {
-      // A backslash as the last byte: the string never ends.
-      unterminated_ = true;
-      return false;
-    }
+    if (at_ >= end_) return false;
     const char e = *at_++;
     switch (e) {
       case 'b': cp = 0x8; return true;
@@ -394,7 +391,6 @@ private:
   const char* at_;
   const char* end_;
   int depth_ = 0;
-  bool unterminated_ = false;
   const char* error_ = "";
 };
 

@@ -1352,6 +1352,8 @@ TEST_F(CliTest, BuildRefusesJsonInTheToolsOwnWords) {
        "Ошибка в JSON (байт 5): unterminated string\n"},
       {"{\"a\":\"\\u12"s,
        "Ошибка в JSON (байт 8): invalid escape sequence\n"},
+      {"{\"a\":\"\\t\\"s,
+       "Ошибка в JSON (байт 9): invalid escape sequence\n"},
       {"{\"a\":\"\\uZZZZ\"}"s,
        "Ошибка в JSON (байт 8): invalid escape sequence\n"},
       {"{\"a\":\"\377\"}"s,
