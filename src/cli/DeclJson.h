@@ -27,7 +27,9 @@ inline constexpr std::size_t kMaxJsonSize = std::size_t{128} << 20;
 // Why a longer input is refused, naming the bound (UTF-8).
 std::string TooLongMessage();
 
-// Parses a whole JSON document (a UTF-8 byte order mark is skipped) and fills
+// Parses a whole JSON document (a UTF-8 byte order mark is skipped) by the
+// rules build has always read it with (those of Qt's reader: see DeclJson.cpp;
+// a syntax error names the same byte in the same words), and fills
 // a freshly created declaration. Missing keys stay empty or 0. A syntax error,
 // a document that is no object, a key that an object holds twice, an unknown
 // key, a value of the wrong type, a malformed amount, a number out of its
