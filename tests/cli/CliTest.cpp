@@ -886,6 +886,32 @@ TEST_F(CliTest, ExportIntoAMissingFolderFails) {
 QString Poppler(const QString& tool, const QStringList& args) { return poppler::Run(tool, args); }
 QString PdfInfo(const QString& pdf, const char* key) { return poppler::Info(pdf, key); }
 
+// The tool loads no Qt library: only `pdf` needs one, and the window program
+// beside the tool serves it. Without that program, `pdf` still checks the
+// declaration, then says what it could not start.
+TEST_F(CliTest, TheToolLinksNoQtAndPdfNeedsTheProgramBesideIt) {
+  QProcess ldd;
+  ldd.start(QStringLiteral("ldd"), {kCli});
+  if (!ldd.waitForFinished(30000) || ldd.exitCode() != 0) GTEST_SKIP() << "no ldd";
+  const QString libraries = QString::fromUtf8(ldd.readAllStandardOutput());
+  EXPECT_FALSE(libraries.contains(QStringLiteral("libQt"))) << libraries.toStdString();
+
+  const QString alone = Path("alone/tavelia-cli");
+  ASSERT_TRUE(QDir().mkpath(Path("alone")));
+  ASSERT_TRUE(QFile::copy(kCli, alone));
+  const QString nrd = Build(Fixture("complete.json"));
+  const TRun failing = Cli({"pdf", Build(EmptyDeclaration(), QStringLiteral("empty.nrd")), Path("x.pdf"), "--today",
+                            "15.06.2004"},
+                           alone);
+  EXPECT_EQ(failing.Code, 1) << failing;
+  const TRun r = Cli({"pdf", nrd, Path("form.pdf"), "--today", "15.06.2004"}, alone);
+  EXPECT_EQ(r.Code, 2) << r;
+  EXPECT_EQ(r.Err, "Не удаётся запустить программу, которая пишет бланк PDF: " + Path("alone/tavelia") +
+                       ": No such file or directory\n")
+      << r;
+  EXPECT_FALSE(QFileInfo::exists(Path("form.pdf")));
+}
+
 TEST_F(CliTest, PdfWritesEverySheetPageOneFirst) {
   QJsonObject many = Fixture("complete.json");
   QJsonArray thirty, special;
