@@ -32,6 +32,25 @@ int RunPdf(int argc, char** argv) {
   return cli::Run(argc, argv);
 }
 
+// The tool has always taken Qt's own "-qmljsdebugger=…" (or the flag and the
+// argument after it) out of its command line, as Qt's application object
+// does, and read the rest.
+int WithoutQtArguments(int argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (a[0] == '-' && a[1] == '-') ++a;
+    if (std::strncmp(a, "-qmljsdebugger=", 15) == 0) continue;
+    if (std::strcmp(a, "-qmljsdebugger") == 0 && i < argc - 1) {
+      ++i;
+      continue;
+    }
+    argv[kept++] = argv[i];
+  }
+  argv[kept] = nullptr;
+  return kept;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,5 +59,6 @@ int main(int argc, char** argv) {
   process_signals::IgnoreBrokenPipeSignal();
   if (argc > 1 && std::strcmp(argv[1], "pdf") == 0) return RunPdf(argc, argv);
   // File names are taken as the bytes they are.
+  argc = WithoutQtArguments(argc, argv);
   return cli::Run(argc, argv);
 }

@@ -1456,6 +1456,9 @@ TEST_F(CliTest, UsageErrorsInTheToolsOwnWords) {
       {{"export", "x", "--now=1"}, 2, "Неверный момент --now \"1\": ожидается \"ДД.ММ.ГГГГ ЧЧ:ММ:СС\""},
       {{"dump", "x", "--=v"}, 2, "Неизвестный параметр: "},
       {{"build", "a"}, 2, "Не хватает аргументов команды build."},
+      // Qt's own flag and its value were always taken out before the tool read the rest.
+      {{"totals", "-qmljsdebugger", "x"}, 2, "Не хватает аргументов команды totals."},
+      {{"totals", "--qmljsdebugger=port:1"}, 2, "Не хватает аргументов команды totals."},
   };
   const std::string folder = QFile::encodeName(dir_.path()).toStdString();
   for (const auto& c : cases) {
