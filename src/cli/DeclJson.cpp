@@ -1,5 +1,8 @@
 #include "cli/DeclJson.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -244,7 +247,9 @@ private:
     // to zero from nonzero digits is refused like one too large.
     const std::string copy(number);
     char* stop = nullptr;
-    const double d = copy.empty() ? 0 : std::strtod(copy.c_str(), &stop);
+    // In the C locale's terms, whatever the user's: "1.5" has a point.
+    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", nullptr);
+    const double d = copy.empty() ? 0 : ::strtod_l(copy.c_str(), &stop, c);
     if (copy.empty() || stop != copy.c_str() + copy.size() || !std::isfinite(d)) return Fail("illegal number");
     if (d == 0)
       for (char c : copy) {

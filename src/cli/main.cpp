@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
   process_signals::IgnoreFileSizeLimitSignal();
   process_signals::IgnoreBrokenPipeSignal();
   if (argc > 1 && std::strcmp(argv[1], "pdf") == 0) return RunPdf(argc, argv);
+  // The system's own words (strerror) in the user's language, as they always
+  // were; numbers are read and written by rules of their own, whatever the locale.
+  std::setlocale(LC_ALL, "");
   // File names are taken as the bytes they are.
   argc = WithoutQtArguments(argc, argv);
   return cli::Run(argc, argv);
