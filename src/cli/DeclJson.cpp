@@ -1,8 +1,5 @@
 #include "cli/DeclJson.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -15,6 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
+
+#include <rapidjson/error/error.h>
+#include <rapidjson/reader.h>
 
 #include "model/Codepage.h"
 #include "model/Money.h"
@@ -97,311 +97,136 @@ const TValue* TValue::Find(std::string_view key) const {
 // How deep objects and arrays may nest, as the tool has always allowed.
 constexpr int kMaxDepth = 1024;
 
-// Reads a document by the rules the tool has always read JSON with: only an
-// object or an array at the top; raw control characters in strings and an
-// unknown escape ("\q" is "q") are taken; a number is the longest run of its
-// characters and must then convert ("1." is 1). Strings are kept as UTF-8,
-// a lone half of a surrogate pair as its own three bytes. A refusal names
-// the byte offset the tool has always named, and the same words.
-class TReader {
+// Builds the document from RapidJSON's reader. Keys are numbered in the order
+// of the text, so that the repeat that comes first can be named.
+class TBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TBuilder> {
 public:
-  explicit TReader(std::string_view text) : head_(text.data()), at_(text.data()), end_(text.data() + text.size()) {}
+  TValue Root;
+  const char* Why = "";  // why the builder stopped the reader
 
-  TValue Document() {
-    // A UTF-8 byte order mark, once more (the caller has taken off one).
-    if (end_ - at_ > 3 && std::memcmp(at_, "\xEF\xBB\xBF", 3) == 0) at_ += 3;
-    TValue root;
-    const char token = NextToken();
-    if (token == '[') {
-      root.Kind = TValue::Array;
-      if (!ParseArray(root)) Throw();
-    } else if (token == '{') {
-      root.Kind = TValue::Object;
-      if (!ParseObject(root)) Throw();
-    } else {
-      Fail("illegal value");
-      Throw();
+  bool Null() { return Put(TValue::Null); }
+  bool Bool(bool) { return Put(TValue::Bool); }
+  // A number as the reader found it (kParseNumbersAsStringsFlag): a whole
+  // one exactly, any other the nearest double; beyond the range of doubles,
+  // too large or nonzero digits that come to zero, it is refused.
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    const char* end = s + n;
+    std::int64_t whole;
+    double d;
+    if (const auto [p, ec] = std::from_chars(s, end, whole); ec == std::errc() && p == end) {
+      d = static_cast<double>(whole);
+    } else if (const auto [q, ec2] = std::from_chars(s, end, d); ec2 != std::errc() || q != end) {
+      Why = "illegal number";
+      return false;
     }
-    EatSpace();
-    if (at_ < end_) {
-      Fail("garbage at the end of the document");
-      Throw();
-    }
-    return root;
+    return Number(d);
   }
+  bool String(const char* s, rapidjson::SizeType n, bool) {
+    TValue& v = Next();
+    v.Kind = TValue::String;
+    v.Str.assign(s, n);
+    return true;
+  }
+  bool Key(const char* s, rapidjson::SizeType n, bool) {
+    TValue& o = *open_.back();
+    o.Members.push_back({std::string(s, n), TValue{}});
+    o.Members.back().second.At = keys_++;
+    return true;
+  }
+  bool StartObject() { return Open(TValue::Object); }
+  bool EndObject(rapidjson::SizeType) { return Close(); }
+  bool StartArray() { return Open(TValue::Array); }
+  bool EndArray(rapidjson::SizeType) { return Close(); }
 
 private:
-  bool Fail(const char* why) {
-    error_ = why;
-    return false;
+  // The value that comes next: the root, the value of the last key, or a new element.
+  TValue& Next() {
+    if (open_.empty()) return Root;
+    TValue& c = *open_.back();
+    if (c.Kind == TValue::Array) return c.Elements.emplace_back();
+    return c.Members.back().second;
   }
-  [[noreturn]] void Throw() {
-    throw EJsonInput("Ошибка в JSON (байт " + std::to_string(at_ - head_) + "): " + error_);
-  }
-
-  bool EatSpace() {
-    while (at_ < end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r')) ++at_;
-    return at_ < end_;
-  }
-  // The next structural character, taken; 0 (also taken) for anything else.
-  char NextToken() {
-    if (!EatSpace()) return 0;
-    const char c = *at_++;
-    switch (c) {
-      case '[': case '{': case ':': case ',': case ']': case '}': case '"': return c;
-      default: return 0;
-    }
-  }
-
-  bool ParseObject(TValue& o) {
-    if (++depth_ > kMaxDepth) return Fail("too deeply nested document");
-    char token = NextToken();
-    while (token == '"') {
-      const std::size_t keyAt = static_cast<std::size_t>(at_ - head_) - 1;
-      std::string key;
-      if (!ParseString(key)) return false;
-      if (NextToken() != ':') return Fail("missing name separator");
-      if (!EatSpace()) return Fail("unterminated object");
-      o.Members.push_back({std::move(key), TValue{}});
-      o.Members.back().second.At = keyAt;
-      if (!ParseValue(o.Members.back().second)) return false;
-      token = NextToken();
-      if (token != ',') break;
-      token = NextToken();
-      if (token == '}') return Fail("object is missing after a comma");
-    }
-    if (token != '}') return Fail("unterminated object");
-    --depth_;
+  bool Put(TValue::TKind kind) {
+    Next().Kind = kind;
     return true;
   }
-
-  bool ParseArray(TValue& a) {
-    if (++depth_ > kMaxDepth) return Fail("too deeply nested document");
-    if (!EatSpace()) return Fail("unterminated array");
-    if (*at_ == ']') {
-      NextToken();
-    } else {
-      for (;;) {
-        if (!EatSpace()) return Fail("unterminated array");
-        a.Elements.emplace_back();
-        if (!ParseValue(a.Elements.back())) return false;
-        const char token = NextToken();
-        if (token == ']') break;
-        if (token != ',') return Fail(EatSpace() ? "missing value separator" : "unterminated array");
-      }
-    }
-    --depth_;
+  bool Number(double d) {
+    TValue& v = Next();
+    v.Kind = TValue::Number;
+    v.Num = d;
     return true;
   }
-
-  bool Word(std::string_view rest, TValue& v, TValue::TKind kind) {
-    if (end_ - at_ < static_cast<std::ptrdiff_t>(rest.size()) + 1) return Fail("illegal value");
-    for (char c : rest)
-      if (*at_++ != c) return Fail("illegal value");
+  bool Open(TValue::TKind kind) {
+    if (open_.size() >= kMaxDepth) {
+      Why = "too deeply nested document";
+      return false;
+    }
+    TValue& v = Next();
     v.Kind = kind;
+    open_.push_back(&v);
     return true;
   }
-
-  bool ParseValue(TValue& v) {
-    switch (*at_++) {
-      case 'n': return Word("ull", v, TValue::Null);
-      case 't': return Word("rue", v, TValue::Bool);
-      case 'f': return Word("alse", v, TValue::Bool);
-      case '"': v.Kind = TValue::String; return ParseString(v.Str);
-      case '[': v.Kind = TValue::Array; return ParseArray(v);
-      case '{': v.Kind = TValue::Object; return ParseObject(v);
-      case ',': return Fail("illegal value");
-      case '}': case ']': return Fail("object is missing after a comma");
-      default: --at_; v.Kind = TValue::Number; return ParseNumber(v.Num);
-    }
-  }
-
-  bool ParseNumber(double& out) {
-    const char* start = at_;
-    bool isInt = true;
-    auto digit = [&] { return at_ < end_ && *at_ >= '0' && *at_ <= '9'; };
-    if (at_ < end_ && *at_ == '-') ++at_;
-    if (at_ < end_ && *at_ == '0') ++at_;
-    else while (digit()) ++at_;
-    if (at_ < end_ && *at_ == '.') {
-      ++at_;
-      for (; digit(); ++at_) isInt = isInt && *at_ == '0';
-    }
-    if (at_ < end_ && (*at_ == 'e' || *at_ == 'E')) {
-      isInt = false;
-      ++at_;
-      if (at_ < end_ && (*at_ == '-' || *at_ == '+')) ++at_;
-      while (digit()) ++at_;
-    }
-    if (at_ >= end_) return Fail("invalid termination by number");
-    const std::string_view number(start, static_cast<std::size_t>(at_ - start));
-    if (isInt) {
-      std::int64_t n;
-      const auto [p, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
-      if (ec == std::errc() && p == number.data() + number.size() && !number.empty()) {
-        out = static_cast<double>(n);
-        return true;
-      }
-    }
-    // What is left must be a finite double as a whole; a value that rounds
-    // to zero from nonzero digits is refused like one too large.
-    const std::string copy(number);
-    char* stop = nullptr;
-    // In the C locale's terms, whatever the user's: "1.5" has a point.
-    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", nullptr);
-    const double d = copy.empty() ? 0 : ::strtod_l(copy.c_str(), &stop, c);
-    if (copy.empty() || stop != copy.c_str() + copy.size() || !std::isfinite(d)) return Fail("illegal number");
-    if (d == 0)
-      for (char c : copy) {
-        if (c == 'e' || c == 'E') break;
-        if (c >= '1' && c <= '9') return Fail("illegal number");
-      }
-    out = d;
+  bool Close() {
+    open_.pop_back();
     return true;
   }
-
-  // The valid UTF-8 character at at_ (no overlong form, no surrogate,
-  // nothing past U+10FFFF): its length, or 0.
-  std::size_t Utf8Char() const {
-    const auto b = [&](std::ptrdiff_t i) { return static_cast<unsigned char>(at_[i]); };
-    const unsigned char lead = b(0);
-    if (lead < 0x80) return 1;
-    std::ptrdiff_t n;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) n = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-      n = 3;
-      if (lead == 0xE0) lo = 0xA0;
-      else if (lead == 0xED) hi = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      n = 4;
-      if (lead == 0xF0) lo = 0x90;
-      else if (lead == 0xF4) hi = 0x8F;
-    } else {
-      return 0;
-    }
-    if (end_ - at_ < n || b(1) < lo || b(1) > hi) return 0;
-    for (std::ptrdiff_t i = 2; i < n; ++i)
-      if (b(i) < 0x80 || b(i) > 0xBF) return 0;
-    return static_cast<std::size_t>(n);
-  }
-
-  static void PutCode(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
-  // After the opening quote. Escapes are read in a second pass, as the tool
-  // always has, so that a bad byte before the first one is named first.
-  bool ParseString(std::string& out) {
-    const char* start = at_;
-    bool escapes = false;
-    while (at_ < end_ && *at_ != '"') {
-      if (*at_ == '\\') {
-        escapes = true;
-        break;
-      }
-      const std::size_t n = Utf8Char();
-      if (n == 0) return Fail("invalid UTF8 string");
-      at_ += n;
-    }
-    // Past the closing quote, or past the first backslash.
-    ++at_;
-    if (at_ >= end_) return Fail("unterminated string");
-    if (!escapes) {
-      out.assign(start, static_cast<std::size_t>(at_ - start - 1));
-      return true;
-    }
-    at_ = start;
-    out.clear();
-    unsigned high = 0;  // a high surrogate waiting for its low half
-    auto flushHigh = [&] {
-      if (high) PutCode(out, high);
-      high = 0;
-    };
-    while (at_ < end_ && *at_ != '"') {
-      unsigned cp;
-      if (*at_ == '\\') {
-        if (!Escape(cp)) return Fail("invalid escape sequence");
-      } else {
-        const std::size_t n = Utf8Char();
-        if (n == 0) return Fail("invalid UTF8 string");
-        if (n == 1) {
-          cp = static_cast<unsigned char>(*at_);
-        } else {
-          flushHigh();
-          out.append(at_, n);
-          at_ += n;
-          continue;
-        }
-        ++at_;
-      }
-      if (high && cp >= 0xDC00 && cp <= 0xDFFF) {
-        PutCode(out, 0x10000 + ((high - 0xD800) << 10) + (cp - 0xDC00));
-        high = 0;
-        continue;
-      }
-      flushHigh();
-      if (cp >= 0xD800 && cp <= 0xDBFF) high = cp;
-      else PutCode(out, cp);
-    }
-    flushHigh();
-    ++at_;
-    if (at_ >= end_) return Fail("unterminated string");
-    return true;
-  }
-
-  bool Escape(unsigned& cp) {
-    ++at_;
-    if (at_ >= end_) return false;
-    const char e = *at_++;
-    switch (e) {
-      case 'b': cp = 0x8; return true;
-      case 'f': cp = 0xC; return true;
-      case 'n': cp = 0xA; return true;
-      case 'r': cp = 0xD; return true;
-      case 't': cp = 0x9; return true;
-      case 'u': {
-        cp = 0;
-        if (at_ > end_ - 4) return false;
-        for (int i = 0; i < 4; ++i, ++at_) {
-          const char c = *at_;
-          unsigned d;
-          if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-          else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-          else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
-          else return false;
-          cp = cp * 16 + d;
-        }
-        return true;
-      }
-      default: cp = static_cast<unsigned char>(e); return true;  // " \ / and any other
-    }
-  }
-
-  const char* head_;
-  const char* at_;
-  const char* end_;
-  int depth_ = 0;
-  const char* error_ = "";
+  std::vector<TValue*> open_;  // the objects and arrays being read, outermost first
+  std::size_t keys_ = 0;
 };
 
-TValue Parse(std::string_view text) { return TReader(text).Document(); }
+// The words of a syntax error, as the tool has always named them where it
+// had a name for it.
+const char* SyntaxWords(rapidjson::ParseErrorCode code, std::string_view text, std::size_t at, const TBuilder& b) {
+  using namespace rapidjson;
+  const bool atEnd = at >= text.size();
+  switch (code) {
+    case kParseErrorDocumentEmpty: return "illegal value";
+    case kParseErrorDocumentRootNotSingular: return "garbage at the end of the document";
+    case kParseErrorValueInvalid: return "illegal value";
+    case kParseErrorObjectMissName: {
+      std::size_t i = at;
+      while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\n' || text[i - 1] == '\r')) --i;
+      return i > 0 && text[i - 1] == ',' && !atEnd && text[at] == '}' ? "object is missing after a comma"
+                                                                         : "unterminated object";
+    }
+    case kParseErrorObjectMissColon: return "missing name separator";
+    case kParseErrorObjectMissCommaOrCurlyBracket: return "unterminated object";
+    case kParseErrorArrayMissCommaOrSquareBracket: return atEnd ? "unterminated array" : "missing value separator";
+    case kParseErrorStringUnicodeEscapeInvalidHex: return "invalid escape sequence";
+    case kParseErrorStringUnicodeSurrogateInvalid: return "invalid surrogate pair";
+    // The reader names a raw control character in a string (a zero byte
+    // among them) as a bad escape or as the string's end.
+    case kParseErrorStringEscapeInvalid:
+      return !atEnd && static_cast<unsigned char>(text[at]) < 0x20 ? "control character in string"
+                                                                    : "invalid escape sequence";
+    case kParseErrorStringMissQuotationMark: return atEnd ? "unterminated string" : "control character in string";
+    case kParseErrorStringInvalidEncoding: return "invalid UTF8 string";
+    case kParseErrorNumberTooBig:
+    case kParseErrorNumberMissFraction:
+    case kParseErrorNumberMissExponent: return "illegal number";
+    case kParseErrorTermination: return b.Why;
+    default: return "illegal value";
+  }
+}
 
-std::string Named(const std::string& key, const char* each, int times);
+[[noreturn]] void SyntaxError(std::size_t at, const char* words) {
+  throw EJsonInput("Ошибка в JSON (байт " + std::to_string(at) + "): " + words);
+}
+
+// Standard JSON, strictly (RFC 8259, UTF-8 checked), any value at the top.
+// text.data()[text.size()] is a zero byte, where the reader stops.
+TValue Parse(std::string_view text) {
+  rapidjson::StringStream in(text.data());
+  TBuilder builder;
+  rapidjson::Reader reader;
+  const rapidjson::ParseResult r =
+      reader.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag>(in, builder);
+  if (r.IsError()) SyntaxError(r.Offset(), SyntaxWords(r.Code(), text, r.Offset(), builder));
+  // The reader takes a zero byte for the end; what follows one is still there.
+  if (in.Tell() < text.size()) SyntaxError(in.Tell(), "garbage at the end of the document");
+  return std::move(builder.Root);
+}
+
 
 // ---- duplicate keys ---------------------------------------------------------
 
@@ -440,27 +265,7 @@ void RefuseDuplicateKeys(const TValue& root) {
     }
   }
   if (firstAt != std::numeric_limits<std::size_t>::max())
-    throw EJsonInput("Ключ «" + Named(firstPath, "\xEF\xBF\xBD", 3) + "» повторяется");
-}
-
-// A key may hold a lone half of a surrogate pair (kept as its three bytes),
-// which is no character: a message names it as the tool always has, one "?"
-// for each such half, or U+FFFD for each of its bytes in the message about a
-// repeated key.
-bool LoneSurrogateAt(const std::string& s, std::size_t i) {
-  return i + 2 < s.size() && static_cast<unsigned char>(s[i]) == 0xED && static_cast<unsigned char>(s[i + 1]) >= 0xA0;
-}
-std::string Named(const std::string& key, const char* each, int times) {
-  std::string out;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    if (!LoneSurrogateAt(key, i)) {
-      out += key[i];
-      continue;
-    }
-    for (int k = 0; k < times; ++k) out += each;
-    i += 2;
-  }
-  return out;
+    throw EJsonInput("Ключ «" + firstPath + "» повторяется");
 }
 
 // ---- JSON to declaration -------------------------------------------------
@@ -468,7 +273,7 @@ std::string Named(const std::string& key, const char* each, int times) {
 std::string Join(const std::string& path, const char* key) { return path.empty() ? std::string(key) : path + '.' + key; }
 
 [[noreturn]] void Fail(const std::string& path, const std::string& what) {
-  throw EJsonInput("Ключ «" + Named(path, "?", 1) + "»: " + what);
+  throw EJsonInput("Ключ «" + path + "»: " + what);
 }
 
 // Refuses every key that is not in the list; of several, the first in byte order.
@@ -480,7 +285,7 @@ void OnlyKeys(const TValue& o, const std::string& path, std::span<const char* co
     if (!known && (!unknown || m.first < *unknown)) unknown = &m.first;
   }
   if (unknown)
-    throw EJsonInput("Неизвестный ключ «" + Named(path.empty() ? *unknown : path + '.' + *unknown, "?", 1) + "»");
+    throw EJsonInput("Неизвестный ключ «" + (path.empty() ? *unknown : path + '.' + *unknown) + "»");
 }
 
 const TValue& ObjectAt(const TValue& v, const std::string& path) {
@@ -496,8 +301,8 @@ std::string TextAt(const TValue& v, const std::string& path) {
     const auto b = static_cast<unsigned char>(s[i]);
     // The file ends a text at a zero byte, so it could not come back.
     if (b == 0) Fail(path, "в тексте есть нулевой символ");
-    // Beyond the basic plane, or half of a surrogate pair: nothing 1251 has.
-    if (b >= 0xF0 || (b == 0xED && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0xA0))
+    // Beyond the basic plane: nothing 1251 has.
+    if (b >= 0xF0)
       Fail(path, "в тексте есть символ, которого нет в кодировке Windows-1251");
   }
   auto cp1251 = codepage::Utf8ToCp1251(s);
@@ -607,8 +412,9 @@ std::string TooLongMessage() {
          " байт); столько не занимает и самая большая декларация";
 }
 
-void FromJsonText(std::string_view text, TDeclClass& decl) {
-  if (text.size() > kMaxJsonSize) throw EJsonInput(TooLongMessage());
+void FromJsonText(const std::string& input, TDeclClass& decl) {
+  if (input.size() > kMaxJsonSize) throw EJsonInput(TooLongMessage());
+  std::string_view text = input;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   const TValue doc = Parse(text);
   if (doc.Kind != TValue::Object) throw EJsonInput("Декларация в JSON должна быть объектом");

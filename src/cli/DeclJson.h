@@ -27,16 +27,16 @@ inline constexpr std::size_t kMaxJsonSize = std::size_t{128} << 20;
 // Why a longer input is refused, naming the bound (UTF-8).
 std::string TooLongMessage();
 
-// Parses a whole JSON document (a UTF-8 byte order mark is skipped) by the
-// rules build has always read it with (those of Qt's reader: see DeclJson.cpp;
-// a syntax error names the same byte in the same words), and fills
-// a freshly created declaration. Missing keys stay empty or 0. A syntax error,
-// a document that is no object, a key that an object holds twice, an unknown
-// key, a value of the wrong type, a malformed amount, a number out of its
-// field's range, a text that Windows-1251 cannot hold or that holds a zero
-// character, and a text longer than kMaxJsonSize throw EJsonInput. On a
-// throw the declaration holds what was read before.
-void FromJsonText(std::string_view text, TDeclClass& decl);
+// Parses a whole JSON document (a UTF-8 byte order mark is skipped) as
+// standard JSON, strictly (RapidJSON's reader, UTF-8 checked; a syntax error
+// names its byte, counted after the mark), and fills a freshly created
+// declaration. Missing keys stay empty or 0. A syntax error, objects and
+// arrays nested deeper than 1024, a document that is no object, a key that an
+// object holds twice, an unknown key, a value of the wrong type, a malformed
+// amount, a number out of its field's range, a text that Windows-1251 cannot
+// hold or that holds a zero character, and a text longer than kMaxJsonSize
+// throw EJsonInput. On a throw the declaration holds what was read before.
+void FromJsonText(const std::string& text, TDeclClass& decl);
 
 // The declaration in the indented form (keys in byte order, four blanks a
 // level, "\u0098" for the byte 0x98 and the control characters escaped),
