@@ -402,7 +402,7 @@ int RunBuild(const TCommand&, const std::vector<std::string>& files, const TPars
   if (!IsStandardOutput(files[1]) &&
       OutputIsInput(files[0], files[1], "это файл описания в JSON; декларация записывается в другой файл."))
     return kExitError;
-  const std::optional<std::string> input = ReadJsonInput(files[0]);
+  std::optional<std::string> input = ReadJsonInput(files[0]);
   if (!input) return kExitError;
   TDeclClass decl;
   try {

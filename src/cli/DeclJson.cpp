@@ -214,13 +214,16 @@ const char* SyntaxWords(rapidjson::ParseErrorCode code, std::string_view text, s
 }
 
 // Standard JSON, strictly (RFC 8259, UTF-8 checked), any value at the top.
-// text.data()[text.size()] is a zero byte, where the reader stops.
-TValue Parse(std::string_view text) {
-  rapidjson::StringStream in(text.data());
+// Read in place: strings are unescaped over the text, which ends in a zero
+// byte where the reader stops.
+TValue Parse(char* head, std::size_t size) {
+  const std::string_view text(head, size);
+  rapidjson::InsituStringStream in(head);
   TBuilder builder;
   rapidjson::Reader reader;
   const rapidjson::ParseResult r =
-      reader.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag>(in, builder);
+      reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag |
+                   rapidjson::kParseNumbersAsStringsFlag>(in, builder);
   if (r.IsError()) SyntaxError(r.Offset(), SyntaxWords(r.Code(), text, r.Offset(), builder));
   // The reader takes a zero byte for the end; what follows one is still there.
   if (in.Tell() < text.size()) SyntaxError(in.Tell(), "garbage at the end of the document");
@@ -412,11 +415,10 @@ std::string TooLongMessage() {
          " байт); столько не занимает и самая большая декларация";
 }
 
-void FromJsonText(const std::string& input, TDeclClass& decl) {
+void FromJsonText(std::string& input, TDeclClass& decl) {
   if (input.size() > kMaxJsonSize) throw EJsonInput(TooLongMessage());
-  std::string_view text = input;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  const TValue doc = Parse(text);
+  const std::size_t bom = input.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  const TValue doc = Parse(input.data() + bom, input.size() - bom);
   if (doc.Kind != TValue::Object) throw EJsonInput("Декларация в JSON должна быть объектом");
   RefuseDuplicateKeys(doc);
   FromJson(doc, decl);

@@ -36,7 +36,8 @@ std::string TooLongMessage();
 // amount, a number out of its field's range, a text that Windows-1251 cannot
 // hold or that holds a zero character, and a text longer than kMaxJsonSize
 // throw EJsonInput. On a throw the declaration holds what was read before.
-void FromJsonText(const std::string& text, TDeclClass& decl);
+// The text is read in place and changed.
+void FromJsonText(std::string& text, TDeclClass& decl);
 
 // The declaration in the indented form (keys in byte order, four blanks a
 // level, "\u0098" for the byte 0x98 and the control characters escaped),
