@@ -703,6 +703,12 @@ int Dispatch(int argc, const char* const* argv) {
 
   const bool json = parsed.IsSet(kJson.Name);
   const std::size_t runs = files.size() / per;
+  // Standard output holds the JSON lines then: a PDF there would be mixed into them.
+  if (json && command->Runner == RunPdf)
+    for (std::size_t r = 0; r < runs; ++r)
+      if (IsStandardOutput(files[r * per + 1]))
+        return UsageError("С --json PDF не выводится на стандартный вывод («-»): там строки JSON; укажите файл.",
+                          CommandUsage(*command));
   int worst = kExitDone;
   for (std::size_t r = 0; r < runs; ++r) {
     const std::vector<std::string> mine(files.begin() + static_cast<std::ptrdiff_t>(r * per),

@@ -1302,6 +1302,10 @@ TEST_F(CliTest, UsageErrors) {
       {{"dump"}, "Не хватает аргументов"},
       {{"build", nrd, nrd, nrd}, "Лишние аргументы"},
       {{"pdf", nrd, Path("out.pdf"), nrd}, "Лишние аргументы"},
+      // The JSON lines go to standard output: a PDF there would be mixed into them.
+      {{"pdf", nrd, "-", "--json"}, "С --json PDF не выводится на стандартный вывод"},
+      {{"pdf", nrd, Path("out.pdf"), nrd, "-", "--json", "--today", "15.06.2004"},
+       "С --json PDF не выводится на стандартный вывод"},
       {{"build", Path("in.json")}, "Не хватает аргументов"},
       {{"dump", nrd, "--today", "01.01.2004"}, "Неизвестный параметр: today"},
       {{"check", nrd, "--today"}, "check"},
