@@ -375,10 +375,11 @@ std::optional<std::string> ReadJsonInput(const std::string& path) {
     return std::nullopt;
   };
   if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > decljson::kMaxJsonSize) return tooLong();
-  std::string text;
-  if (S_ISREG(st.st_mode)) text.reserve(static_cast<std::size_t>(st.st_size));
   // One byte beyond the bound tells a longer input from one of just that length.
   constexpr std::size_t kPiece = 1 << 16;
+  std::string text;
+  // Room for the last piece asked for and the reader's zeros past the end: no second copy.
+  if (S_ISREG(st.st_mode)) text.reserve(static_cast<std::size_t>(st.st_size) + kPiece);
   for (;;) {
     const std::size_t had = text.size();
     const std::size_t want = std::min(kPiece, decljson::kMaxJsonSize + 1 - had);

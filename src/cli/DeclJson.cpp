@@ -417,8 +417,12 @@ std::string TooLongMessage() {
 
 void FromJsonText(std::string& input, TDeclClass& decl) {
   if (input.size() > kMaxJsonSize) throw EJsonInput(TooLongMessage());
+  const std::size_t size = input.size();
   const std::size_t bom = input.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-  const TValue doc = Parse(input.data() + bom, input.size() - bom);
+  // RapidJSON's check of UTF-8 takes the rest of a character before it looks
+  // at it: up to three bytes past a lead byte at the end, zeros here.
+  input.append(3, '\0');
+  const TValue doc = Parse(input.data() + bom, size - bom);
   if (doc.Kind != TValue::Object) throw EJsonInput("Декларация в JSON должна быть объектом");
   RefuseDuplicateKeys(doc);
   FromJson(doc, decl);

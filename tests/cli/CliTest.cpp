@@ -1390,6 +1390,9 @@ TEST_F(CliTest, BuildRefusesJsonInTheToolsOwnWords) {
        "Ошибка в JSON (байт 6): invalid UTF8 string\n"},
       {"{\"a\":\"\355\240\200\"}"s,
        "Ошибка в JSON (байт 6): invalid UTF8 string\n"},
+      // The lead byte of a four-byte character as the input's last.
+      {"{\"a\":\"\360"s,
+       "Ошибка в JSON (байт 6): invalid UTF8 string\n"},
       {std::string(1025, '[') + std::string(1025, ']'),
        "Ошибка в JSON (байт 1025): too deeply nested document\n"},
       {"{\"Sex\":1,\"S\\u0065x\":2}"s,
