@@ -4,9 +4,8 @@
 # a MIME type.
 include(GNUInstallDirs)
 
+# Side by side: tavelia-cli pdf runs the tavelia beside it.
 install(TARGETS tavelia tavelia-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# What tavelia-cli pdf loads (found from bin/ by the tool itself).
-install(TARGETS tavelia_pdf LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tavelia)
 install(FILES ${TAVELIA_EXAMPLE_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tavelia/examples)
 
 set(desktop ${CMAKE_SOURCE_DIR}/data/desktop)

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,14 @@
 #include "app/MainForm.h"
 #include "app/Pictures.h"
 #include "app/Startup.h"
+#include "cli/headless/PdfHeadless.h"
 #include "common/StartUp.h"
 #include "common/Text1251.h"
 #include "ui/WindowTitles.h"
 
 int main(int argc, char** argv) {
+  // tavelia-cli pdf, without a window.
+  if (argc > 1 && std::strcmp(argv[1], pdf_headless::kFlag) == 0) return pdf_headless::Run(argc, argv);
   // Before any window or display is needed.
   if (const auto answer = TerminalAnswer(std::vector<std::string>(argv + 1, argv + argc))) {
     const bool written = std::fwrite(answer->data(), 1, answer->size(), stdout) == answer->size();

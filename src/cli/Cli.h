@@ -1,25 +1,31 @@
 #pragma once
-#include <QString>
-#include <QStringList>
+#include <functional>
+#include <string>
 
-#include "cli/PdfModule.h"
+class TDeclClass;
+struct TDate;
 
 namespace cli {
 
-// Exit codes of tavelia-cli.
+// Exit codes of tavelia-cli; over several files the worst of them.
 enum ExitCode : int {
   kExitDone = 0,
   kExitFailed = 1,  // the declaration fails the check or its totals are out of range
   kExitError = 2,   // usage error, or a file that cannot be read or written
 };
 
-// Runs one command; args as text1251::Arguments gives them (the program
-// first), so that file names keep their bytes. Writes its output to standard output and its messages to
-// standard error, both UTF-8.
-int Run(const QStringList& args);
+// Runs one command line (argv as main has it, the program first): file names
+// are the bytes they are. Writes its output to standard output and its
+// messages to standard error, both UTF-8. Links no Qt.
+int Run(int argc, const char* const* argv);
 
-// What `pdf` writes the form with: the module's WriteFormPdf, once main has
-// loaded it. Without one, `pdf` fails with the reason given here.
-void SetFormPdfWriter(pdf_module::TWriteFormPdf writer, const QString& missing = {});
+// Told before each sheet is written (TPdfProgress of report/FormPdf.h).
+using TProgress = std::function<bool(int sheet, int sheets)>;
+// What `pdf` writes the form with (WriteFormPdf of report/FormPdf.h; a path
+// of "-" writes to standard output). Only the program that has the report
+// code sets one: without it, `pdf` fails with the reason given here.
+using TWriteFormPdf = void (*)(TDeclClass& decl, const TDate& today, const std::string& path,
+                               const TProgress& progress);
+void SetFormPdfWriter(TWriteFormPdf writer, const std::string& missing = {});
 
 }  // namespace cli

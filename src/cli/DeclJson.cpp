@@ -2,22 +2,19 @@
 
 #include <algorithm>
 #include <charconv>
-#include <memory>
-#include <stdexcept>
 #include <cmath>
-#include <cstring>
-#include <functional>
-#include <vector>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
-#include <QJsonValue>
-#include <QString>
+
+#include <rapidjson/error/error.h>
+#include <rapidjson/reader.h>
 
 #include "model/Codepage.h"
 #include "model/Money.h"
@@ -69,345 +66,347 @@ constexpr const char* kDeclKeys[] = {"Person",    "AdvanceTax", "ExpectedIncome"
 
 const Money kRate30 = Money::FromUnits(30 * Money::kScale);
 
-// ---- declaration to JSON -------------------------------------------------
+// ---- the document -----------------------------------------------------------
 
-QString Text(std::string_view cp1251) { return QString::fromStdString(codepage::Cp1251ToUtf8(cp1251)); }
-QString Amount(Money m) { return QString::fromStdString(m.ToString()); }
+// A parsed JSON value. Numbers are doubles, as JSON has them; an object keeps
+// its members in the order of the text.
+struct TMember;
 
-template <class Record, std::size_t N>
-QJsonObject RecordToJson(const Record& record, const TextKey<Record> (&keys)[N]) {
-  QJsonObject o;
-  for (const auto& k : keys) o.insert(QLatin1String(k.Name), Text(record.*k.Field));
-  return o;
+struct TValue {
+  enum TKind { Null, Bool, Number, String, Object, Array } Kind = Null;
+  double Num = 0;
+  std::string Str;
+  std::vector<TMember> Members;  // Object
+  std::vector<TValue> Elements;  // Array
+  std::size_t At = 0;            // where a key starts in the text
+
+  const TValue* Find(std::string_view key) const;
+};
+
+struct TMember {
+  std::string first;
+  TValue second;
+};
+
+const TValue* TValue::Find(std::string_view key) const {
+  for (const auto& m : Members)
+    if (m.first == key) return &m.second;
+  return nullptr;
 }
 
-QJsonArray IncomesToJson(const TIncomeList& list) {
-  QJsonArray a;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const TPercent& p = list[i];
-    QJsonObject o;
-    o.insert("Code", static_cast<qint64>(p.Code));
-    o.insert("SourceName", Text(list.SourceName(i)));
-    o.insert("Amount", Amount(p.Amount));
-    o.insert("TaxWithheld", Amount(p.TaxWithheld));
-    o.insert("Rate", Amount(p.Rate));
-    o.insert("TaxableAmount", Amount(p.TaxableAmount));
-    a.append(o);
+// How deep objects and arrays may nest, as the tool has always allowed.
+constexpr int kMaxDepth = 1024;
+
+// Builds the document from RapidJSON's reader. Keys are numbered in the order
+// of the text, so that the repeat that comes first can be named.
+class TBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TBuilder> {
+public:
+  TValue Root;
+  const char* Why = "";  // why the builder stopped the reader
+
+  bool Null() { return Put(TValue::Null); }
+  bool Bool(bool) { return Put(TValue::Bool); }
+  // A number as the reader found it (kParseNumbersAsStringsFlag): a whole
+  // one exactly, any other the nearest double; beyond the range of doubles,
+  // too large or nonzero digits that come to zero, it is refused.
+  bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+    const char* end = s + n;
+    std::int64_t whole;
+    double d;
+    if (const auto [p, ec] = std::from_chars(s, end, whole); ec == std::errc() && p == end) {
+      d = static_cast<double>(whole);
+    } else if (const auto [q, ec2] = std::from_chars(s, end, d); ec2 != std::errc() || q != end) {
+      Why = "illegal number";
+      return false;
+    }
+    return Number(d);
   }
-  return a;
+  bool String(const char* s, rapidjson::SizeType n, bool) {
+    TValue& v = Next();
+    v.Kind = TValue::String;
+    v.Str.assign(s, n);
+    return true;
+  }
+  bool Key(const char* s, rapidjson::SizeType n, bool) {
+    TValue& o = *open_.back();
+    o.Members.push_back({std::string(s, n), TValue{}});
+    o.Members.back().second.At = keys_++;
+    return true;
+  }
+  bool StartObject() { return Open(TValue::Object); }
+  bool EndObject(rapidjson::SizeType) { return Close(); }
+  bool StartArray() { return Open(TValue::Array); }
+  bool EndArray(rapidjson::SizeType) { return Close(); }
+
+private:
+  // The value that comes next: the root, the value of the last key, or a new element.
+  TValue& Next() {
+    if (open_.empty()) return Root;
+    TValue& c = *open_.back();
+    if (c.Kind == TValue::Array) return c.Elements.emplace_back();
+    return c.Members.back().second;
+  }
+  bool Put(TValue::TKind kind) {
+    Next().Kind = kind;
+    return true;
+  }
+  bool Number(double d) {
+    TValue& v = Next();
+    v.Kind = TValue::Number;
+    v.Num = d;
+    return true;
+  }
+  bool Open(TValue::TKind kind) {
+    if (open_.size() >= kMaxDepth) {
+      Why = "too deeply nested document";
+      return false;
+    }
+    TValue& v = Next();
+    v.Kind = kind;
+    open_.push_back(&v);
+    return true;
+  }
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+  std::vector<TValue*> open_;  // the objects and arrays being read, outermost first
+  std::size_t keys_ = 0;
+};
+
+// The words of a syntax error, as the tool has always named them where it
+// had a name for it.
+const char* SyntaxWords(rapidjson::ParseErrorCode code, std::string_view text, std::size_t at, const TBuilder& b) {
+  using namespace rapidjson;
+  const bool atEnd = at >= text.size();
+  switch (code) {
+    case kParseErrorDocumentEmpty: return "illegal value";
+    case kParseErrorDocumentRootNotSingular: return "garbage at the end of the document";
+    case kParseErrorValueInvalid: return "illegal value";
+    case kParseErrorObjectMissName: {
+      std::size_t i = at;
+      while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t' || text[i - 1] == '\n' || text[i - 1] == '\r')) --i;
+      return i > 0 && text[i - 1] == ',' && !atEnd && text[at] == '}' ? "object is missing after a comma"
+                                                                         : "unterminated object";
+    }
+    case kParseErrorObjectMissColon: return "missing name separator";
+    case kParseErrorObjectMissCommaOrCurlyBracket: return "unterminated object";
+    case kParseErrorArrayMissCommaOrSquareBracket: return atEnd ? "unterminated array" : "missing value separator";
+    case kParseErrorStringUnicodeEscapeInvalidHex: return "invalid escape sequence";
+    case kParseErrorStringUnicodeSurrogateInvalid: return "invalid surrogate pair";
+    // The reader names a raw control character in a string (a zero byte
+    // among them) as a bad escape or as the string's end.
+    case kParseErrorStringEscapeInvalid:
+      return !atEnd && static_cast<unsigned char>(text[at]) < 0x20 ? "control character in string"
+                                                                    : "invalid escape sequence";
+    case kParseErrorStringMissQuotationMark: return atEnd ? "unterminated string" : "control character in string";
+    case kParseErrorStringInvalidEncoding: return "invalid UTF8 string";
+    case kParseErrorNumberTooBig:
+    case kParseErrorNumberMissFraction:
+    case kParseErrorNumberMissExponent: return "illegal number";
+    case kParseErrorTermination: return b.Why;
+    default: return "illegal value";
+  }
+}
+
+[[noreturn]] void SyntaxError(std::size_t at, const char* words) {
+  throw EJsonInput("Ошибка в JSON (байт " + std::to_string(at) + "): " + words);
+}
+
+// Standard JSON, strictly (RFC 8259, UTF-8 checked), any value at the top.
+// Read in place: strings are unescaped over the text, which ends in a zero
+// byte where the reader stops.
+TValue Parse(char* head, std::size_t size) {
+  const std::string_view text(head, size);
+  rapidjson::InsituStringStream in(head);
+  TBuilder builder;
+  rapidjson::Reader reader;
+  const rapidjson::ParseResult r =
+      reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag |
+                   rapidjson::kParseNumbersAsStringsFlag>(in, builder);
+  if (r.IsError()) SyntaxError(r.Offset(), SyntaxWords(r.Code(), text, r.Offset(), builder));
+  // The reader takes a zero byte for the end; what follows one is still there.
+  if (in.Tell() < text.size()) SyntaxError(in.Tell(), "garbage at the end of the document");
+  return std::move(builder.Root);
+}
+
+
+// ---- duplicate keys ---------------------------------------------------------
+
+// Refuses a key that an object holds twice: of several, the repeat that comes
+// first in the text is named. Each object's keys go through a hash table
+// once, so the cost grows with the number of keys and no faster.
+void RefuseDuplicateKeys(const TValue& root) {
+  std::size_t firstAt = std::numeric_limits<std::size_t>::max();
+  std::string firstPath;
+  struct TItem {
+    const TValue* Value;
+    std::string Path;
+  };
+  std::vector<TItem> todo{{&root, {}}};
+  std::unordered_map<std::string_view, std::size_t> seen;
+  auto join = [](const std::string& path, const std::string& key) { return path.empty() ? key : path + "." + key; };
+  while (!todo.empty()) {
+    TItem item = std::move(todo.back());
+    todo.pop_back();
+    const TValue& v = *item.Value;
+    if (v.Kind == TValue::Object) {
+      seen.clear();
+      for (const auto& [key, member] : v.Members) {
+        if (!seen.emplace(key, member.At).second && member.At < firstAt) {
+          firstAt = member.At;
+          firstPath = join(item.Path, key);
+        }
+      }
+      for (const auto& [key, member] : v.Members)
+        if (member.Kind == TValue::Object || member.Kind == TValue::Array)
+          todo.push_back({&member, join(item.Path, key)});
+    } else if (v.Kind == TValue::Array) {
+      for (std::size_t i = 0; i < v.Elements.size(); ++i)
+        if (v.Elements[i].Kind == TValue::Object || v.Elements[i].Kind == TValue::Array)
+          todo.push_back({&v.Elements[i], item.Path + "[" + std::to_string(i) + "]"});
+    }
+  }
+  if (firstAt != std::numeric_limits<std::size_t>::max())
+    throw EJsonInput("Ключ «" + firstPath + "» повторяется");
 }
 
 // ---- JSON to declaration -------------------------------------------------
 
-QString Join(const QString& path, const char* key) {
-  return path.isEmpty() ? QString::fromLatin1(key) : path + '.' + QLatin1String(key);
+std::string Join(const std::string& path, const char* key) { return path.empty() ? std::string(key) : path + '.' + key; }
+
+[[noreturn]] void Fail(const std::string& path, const std::string& what) {
+  throw EJsonInput("Ключ «" + path + "»: " + what);
 }
 
-[[noreturn]] void Fail(const QString& path, const QString& what) {
-  throw EJsonInput(QStringLiteral("Ключ «%1»: %2").arg(path, what).toStdString());
-}
-
-// Refuses every key that is not in the list.
-void OnlyKeys(const QJsonObject& o, const QString& path, std::span<const char* const> allowed) {
-  for (auto it = o.begin(); it != o.end(); ++it) {
+// Refuses every key that is not in the list; of several, the first in byte order.
+void OnlyKeys(const TValue& o, const std::string& path, std::span<const char* const> allowed) {
+  const std::string* unknown = nullptr;
+  for (const auto& m : o.Members) {
     bool known = false;
-    for (const char* a : allowed) known = known || it.key() == QLatin1String(a);
-    if (!known) {
-      QString full = path.isEmpty() ? it.key() : path + '.' + it.key();
-      throw EJsonInput(QStringLiteral("Неизвестный ключ «%1»").arg(full).toStdString());
-    }
+    for (const char* a : allowed) known = known || m.first == a;
+    if (!known && (!unknown || m.first < *unknown)) unknown = &m.first;
   }
+  if (unknown)
+    throw EJsonInput("Неизвестный ключ «" + (path.empty() ? *unknown : path + '.' + *unknown) + "»");
 }
 
-QJsonObject ObjectAt(const QJsonValue& v, const QString& path) {
-  if (!v.isObject()) Fail(path, QStringLiteral("ожидается объект"));
-  return v.toObject();
+const TValue& ObjectAt(const TValue& v, const std::string& path) {
+  if (v.Kind != TValue::Object) Fail(path, "ожидается объект");
+  return v;
 }
 
 // A text of the declaration: a JSON string that Windows-1251 can hold.
-std::string TextAt(const QJsonValue& v, const QString& path) {
-  if (!v.isString()) Fail(path, QStringLiteral("ожидается строка"));
-  const QString s = v.toString();
-  for (QChar c : s) {
-    // Surrogates stand for characters beyond 1251 (or are broken halves).
-    if (c.isSurrogate()) Fail(path, QStringLiteral("в тексте есть символ, которого нет в кодировке Windows-1251"));
+std::string TextAt(const TValue& v, const std::string& path) {
+  if (v.Kind != TValue::String) Fail(path, "ожидается строка");
+  const std::string& s = v.Str;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
     // The file ends a text at a zero byte, so it could not come back.
-    if (c.unicode() == 0) Fail(path, QStringLiteral("в тексте есть нулевой символ"));
+    if (b == 0) Fail(path, "в тексте есть нулевой символ");
+    // Beyond the basic plane: nothing 1251 has.
+    if (b >= 0xF0)
+      Fail(path, "в тексте есть символ, которого нет в кодировке Windows-1251");
   }
-  auto cp1251 = codepage::Utf8ToCp1251(s.toStdString());
-  if (!cp1251) Fail(path, QStringLiteral("в тексте есть символ, которого нет в кодировке Windows-1251"));
+  auto cp1251 = codepage::Utf8ToCp1251(s);
+  if (!cp1251) Fail(path, "в тексте есть символ, которого нет в кодировке Windows-1251");
   return *cp1251;
 }
 
 // An amount: a JSON string "-digits.dddd" with at most four decimals (the
 // unit is 1/10000 rouble, so nothing is rounded on the way in).
-Money AmountAt(const QJsonValue& v, const QString& path) {
-  if (!v.isString()) Fail(path, QStringLiteral("ожидается сумма в виде строки, например \"1000.05\""));
-  const std::string s = v.toString().toStdString();
+Money AmountAt(const TValue& v, const std::string& path) {
+  if (v.Kind != TValue::String) Fail(path, "ожидается сумма в виде строки, например \"1000.05\"");
+  const std::string& s = v.Str;
   std::size_t i = s.size() > 0 && s[0] == '-' ? 1 : 0;
   std::size_t digits = 0, decimals = 0;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
   bool point = i < s.size() && s[i] == '.';
   if (point)
     for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) ++decimals;
-  const QString quoted = QLatin1Char('"') + v.toString() + QLatin1Char('"');
+  const std::string quoted = '"' + s + '"';
   if (i != s.size() || digits == 0 || (point && decimals == 0) || decimals > 4)
-    Fail(path, QStringLiteral("неверная сумма %1 (ожидаются цифры, точка и не более четырёх знаков после неё, "
-                              "например \"1000.05\")").arg(quoted));
+    Fail(path, "неверная сумма " + quoted +
+                   " (ожидаются цифры, точка и не более четырёх знаков после неё, например \"1000.05\")");
   auto m = Money::Parse(s);
-  if (!m) Fail(path, QStringLiteral("сумма %1 вне допустимого диапазона").arg(quoted));
+  if (!m) Fail(path, "сумма " + quoted + " вне допустимого диапазона");
   return *m;
 }
 
 // A whole JSON number within [lo, hi].
-std::int64_t IntegerAt(const QJsonValue& v, const QString& path, std::int64_t lo, std::int64_t hi) {
-  const QString range = QStringLiteral("ожидается целое число от %1 до %2").arg(lo).arg(hi);
-  if (!v.isDouble()) Fail(path, range);
-  const double d = v.toDouble();
+std::int64_t IntegerAt(const TValue& v, const std::string& path, std::int64_t lo, std::int64_t hi) {
+  auto range = [&] { return "ожидается целое число от " + std::to_string(lo) + " до " + std::to_string(hi); };
+  if (v.Kind != TValue::Number) Fail(path, range());
+  const double d = v.Num;
   // Both bounds are exact doubles; NaN fails the comparisons.
-  if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi)) || d != std::trunc(d)) Fail(path, range);
+  if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi)) || d != std::trunc(d)) Fail(path, range());
   return static_cast<std::int64_t>(d);
 }
 
-std::uint16_t WordAt(const QJsonValue& v, const QString& path) {
+std::uint16_t WordAt(const TValue& v, const std::string& path) {
   return static_cast<std::uint16_t>(IntegerAt(v, path, 0, std::numeric_limits<std::uint16_t>::max()));
 }
 
 template <class Record, std::size_t N>
-void RecordFromJson(const QJsonValue& v, const QString& path, const TextKey<Record> (&keys)[N], Record& record) {
-  const QJsonObject o = ObjectAt(v, path);
+void RecordFromJson(const TValue& v, const std::string& path, const TextKey<Record> (&keys)[N], Record& record) {
+  const TValue& o = ObjectAt(v, path);
   const char* names[N];
   for (std::size_t i = 0; i < N; ++i) names[i] = keys[i].Name;
   OnlyKeys(o, path, names);
-  for (const auto& k : keys) {
-    if (o.contains(QLatin1String(k.Name))) record.*k.Field = TextAt(o[QLatin1String(k.Name)], Join(path, k.Name));
-  }
+  for (const auto& k : keys)
+    if (const TValue* f = o.Find(k.Name)) record.*k.Field = TextAt(*f, Join(path, k.Name));
 }
 
-void PersonFromJson(const QJsonValue& v, const QString& path, TPerson& person) {
-  const QJsonObject o = ObjectAt(v, path);
+void PersonFromJson(const TValue& v, const std::string& path, TPerson& person) {
+  const TValue& o = ObjectAt(v, path);
   OnlyKeys(o, path, kPersonKeys);
-  if (o.contains("Info")) RecordFromJson(o["Info"], Join(path, "Info"), kInfoKeys, person.Info);
-  if (o.contains("Doc")) RecordFromJson(o["Doc"], Join(path, "Doc"), kDocKeys, person.Doc);
-  if (o.contains("Address")) RecordFromJson(o["Address"], Join(path, "Address"), kAddressKeys, person.Address);
-  if (o.contains("HomePhone")) RecordFromJson(o["HomePhone"], Join(path, "HomePhone"), kPhoneKeys, person.HomePhone);
-  if (o.contains("WorkPhone")) RecordFromJson(o["WorkPhone"], Join(path, "WorkPhone"), kPhoneKeys, person.WorkPhone);
+  if (const TValue* f = o.Find("Info")) RecordFromJson(*f, Join(path, "Info"), kInfoKeys, person.Info);
+  if (const TValue* f = o.Find("Doc")) RecordFromJson(*f, Join(path, "Doc"), kDocKeys, person.Doc);
+  if (const TValue* f = o.Find("Address")) RecordFromJson(*f, Join(path, "Address"), kAddressKeys, person.Address);
+  if (const TValue* f = o.Find("HomePhone")) RecordFromJson(*f, Join(path, "HomePhone"), kPhoneKeys, person.HomePhone);
+  if (const TValue* f = o.Find("WorkPhone")) RecordFromJson(*f, Join(path, "WorkPhone"), kPhoneKeys, person.WorkPhone);
 }
 
 // is30: the 30 % list, whose entries are taxed at 30 whatever else they say;
 // there a missing rate is 30 and any other rate is refused, so that the entry
 // does not leave the list on the next load.
-void IncomesFromJson(const QJsonValue& v, const QString& path, bool is30, TIncomeList& list) {
-  if (!v.isArray()) Fail(path, QStringLiteral("ожидается массив"));
-  const QJsonArray a = v.toArray();
-  for (qsizetype i = 0; i < a.size(); ++i) {
-    const QString at = QStringLiteral("%1[%2]").arg(path).arg(i);
-    const QJsonObject o = ObjectAt(a[i], at);
+void IncomesFromJson(const TValue& v, const std::string& path, bool is30, TIncomeList& list) {
+  if (v.Kind != TValue::Array) Fail(path, "ожидается массив");
+  for (std::size_t i = 0; i < v.Elements.size(); ++i) {
+    const std::string at = path + "[" + std::to_string(i) + "]";
+    const TValue& o = ObjectAt(v.Elements[i], at);
     OnlyKeys(o, at, kIncomeKeys);
     TPercent entry;
     if (is30) entry.Rate = kRate30;
-    if (o.contains("Code"))
-      entry.Code = static_cast<std::int32_t>(IntegerAt(o["Code"], Join(at, "Code"),
-                                                        std::numeric_limits<std::int32_t>::min(),
-                                                        std::numeric_limits<std::int32_t>::max()));
+    if (const TValue* f = o.Find("Code"))
+      entry.Code = static_cast<std::int32_t>(IntegerAt(*f, Join(at, "Code"), std::numeric_limits<std::int32_t>::min(),
+                                                       std::numeric_limits<std::int32_t>::max()));
     std::string sourceName;
-    if (o.contains("SourceName")) sourceName = TextAt(o["SourceName"], Join(at, "SourceName"));
-    if (o.contains("Amount")) entry.Amount = AmountAt(o["Amount"], Join(at, "Amount"));
-    if (o.contains("TaxWithheld")) entry.TaxWithheld = AmountAt(o["TaxWithheld"], Join(at, "TaxWithheld"));
-    if (o.contains("Rate")) {
-      entry.Rate = AmountAt(o["Rate"], Join(at, "Rate"));
+    if (const TValue* f = o.Find("SourceName")) sourceName = TextAt(*f, Join(at, "SourceName"));
+    if (const TValue* f = o.Find("Amount")) entry.Amount = AmountAt(*f, Join(at, "Amount"));
+    if (const TValue* f = o.Find("TaxWithheld")) entry.TaxWithheld = AmountAt(*f, Join(at, "TaxWithheld"));
+    if (const TValue* f = o.Find("Rate")) {
+      entry.Rate = AmountAt(*f, Join(at, "Rate"));
       if (is30 && entry.Rate != kRate30)
-        Fail(Join(at, "Rate"), QStringLiteral("в списке доходов по ставке 30 % ставка должна быть \"30\""));
+        Fail(Join(at, "Rate"), "в списке доходов по ставке 30 % ставка должна быть \"30\"");
     }
-    if (o.contains("TaxableAmount")) entry.TaxableAmount = AmountAt(o["TaxableAmount"], Join(at, "TaxableAmount"));
+    if (const TValue* f = o.Find("TaxableAmount")) entry.TaxableAmount = AmountAt(*f, Join(at, "TaxableAmount"));
     list.Add(entry, sourceName);
   }
 }
 
-}  // namespace
-
-QJsonObject ToJson(const TDeclClass& decl) {
-  QJsonObject person;
-  person.insert("Info", RecordToJson(decl.Person.Info, kInfoKeys));
-  person.insert("Doc", RecordToJson(decl.Person.Doc, kDocKeys));
-  person.insert("Address", RecordToJson(decl.Person.Address, kAddressKeys));
-  person.insert("HomePhone", RecordToJson(decl.Person.HomePhone, kPhoneKeys));
-  person.insert("WorkPhone", RecordToJson(decl.Person.WorkPhone, kPhoneKeys));
-
-  QJsonObject o;
-  o.insert("Person", person);
-  o.insert("AdvanceTax", Amount(decl.AdvanceTax));
-  o.insert("ExpectedIncome", Amount(decl.ExpectedIncome));
-  o.insert("InspectionCode", Text(decl.InspectionCode));
-  o.insert("ExpenseDocSheets", Text(decl.ExpenseDocSheets));
-  o.insert("SubmitWay", decl.SubmitWay);
-  o.insert("Sex", decl.Sex);
-  o.insert("AddressKind", decl.AddressKind);
-  o.insert("Incomes30", IncomesToJson(decl.Incomes30));
-  o.insert("IncomesSpecial", IncomesToJson(decl.IncomesSpecial));
-  return o;
-}
-
-void FromJson(const QJsonObject& o, TDeclClass& decl) {
-  OnlyKeys(o, QString(), kDeclKeys);
-  if (o.contains("Person")) PersonFromJson(o["Person"], "Person", decl.Person);
-  if (o.contains("AdvanceTax")) decl.AdvanceTax = AmountAt(o["AdvanceTax"], "AdvanceTax");
-  if (o.contains("ExpectedIncome")) decl.ExpectedIncome = AmountAt(o["ExpectedIncome"], "ExpectedIncome");
-  if (o.contains("InspectionCode")) decl.InspectionCode = TextAt(o["InspectionCode"], "InspectionCode");
-  if (o.contains("ExpenseDocSheets")) decl.ExpenseDocSheets = TextAt(o["ExpenseDocSheets"], "ExpenseDocSheets");
-  if (o.contains("SubmitWay")) decl.SubmitWay = WordAt(o["SubmitWay"], "SubmitWay");
-  if (o.contains("Sex")) decl.Sex = WordAt(o["Sex"], "Sex");
-  if (o.contains("AddressKind")) decl.AddressKind = WordAt(o["AddressKind"], "AddressKind");
-  if (o.contains("Incomes30")) IncomesFromJson(o["Incomes30"], "Incomes30", true, decl.Incomes30);
-  if (o.contains("IncomesSpecial")) IncomesFromJson(o["IncomesSpecial"], "IncomesSpecial", false, decl.IncomesSpecial);
-}
-
-namespace {
-
-// ---- duplicate keys ---------------------------------------------------------
-
-// The text of a JSON string starting at its opening quote, decoded to UTF-8
-// (a lone surrogate is kept as its own three bytes, so that it is compared
-// like any other character); pos ends after the closing quote. The document
-// has already been parsed, so the string is well formed.
-std::string DecodeString(const QByteArray& text, qsizetype& pos) {
-  std::string out;
-  auto hex4 = [&](qsizetype at) {
-    unsigned v = 0;
-    for (qsizetype i = at; i < at + 4; ++i) {
-      const char c = text[i];
-      v = v * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-    }
-    return v;
-  };
-  auto put = [&](unsigned cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  };
-  for (++pos; pos < text.size() && text[pos] != '"'; ++pos) {
-    if (text[pos] != '\\') {
-      out += text[pos];
-      continue;
-    }
-    const char e = text[++pos];
-    switch (e) {
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'u': {
-        unsigned cp = hex4(pos + 1);
-        pos += 4;
-        if (cp >= 0xD800 && cp < 0xDC00 && pos + 6 < text.size() && text[pos + 1] == '\\' && text[pos + 2] == 'u') {
-          const unsigned low = hex4(pos + 3);
-          if (low >= 0xDC00 && low < 0xE000) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-            pos += 6;
-          }
-        }
-        put(cp);
-        break;
-      }
-      default: out += e; break;  // " \ /
-    }
-  }
-  ++pos;
-  return out;
-}
-
-// Walks a document that has already been parsed and refuses a key that an
-// object holds twice: the parser would silently keep the last one. Each
-// object's keys are sorted when it closes, so that many keys cost n log n
-// and no more whatever they are; of several repeated keys the one that comes
-// first in the text is named.
-void RefuseDuplicateKeys(const QByteArray& text) {
-  struct Key {
-    std::string name;
-    qsizetype at;  // where it starts in the text
-  };
-  struct Frame {
-    bool object;
-    std::string path;
-    std::vector<Key> keys;
-    qsizetype index = 0;
-  };
-  std::vector<Frame> stack;
-  std::string lastKey;
-  bool expectKey = false;
-  auto keyPath = [](const Frame& f, const std::string& key) { return f.path.empty() ? key : f.path + "." + key; };
-  auto childPath = [&]() -> std::string {
-    if (stack.empty()) return {};
-    const Frame& f = stack.back();
-    if (f.object) return keyPath(f, lastKey);
-    return f.path + "[" + std::to_string(f.index) + "]";
-  };
-  // The repeated key that comes first in the text, of the objects closed so far.
-  qsizetype firstAt = -1;
-  std::string firstPath;
-  auto close = [&](Frame& f) {
-    std::sort(f.keys.begin(), f.keys.end(),
-              [](const Key& a, const Key& b) { return a.name != b.name ? a.name < b.name : a.at < b.at; });
-    for (std::size_t i = 1; i < f.keys.size(); ++i) {
-      const Key& k = f.keys[i];
-      if (k.name == f.keys[i - 1].name && (firstAt < 0 || k.at < firstAt)) {
-        firstAt = k.at;
-        firstPath = keyPath(f, k.name);
-      }
-    }
-  };
-  for (qsizetype pos = 0; pos < text.size();) {
-    const char c = text[pos];
-    switch (c) {
-      case '{':
-      case '[':
-        stack.push_back({c == '{', childPath(), {}, 0});
-        expectKey = c == '{';
-        ++pos;
-        break;
-      case '}':
-      case ']':
-        close(stack.back());
-        stack.pop_back();
-        expectKey = false;
-        ++pos;
-        break;
-      case ',':
-        if (!stack.empty()) {
-          if (stack.back().object) expectKey = true;
-          else ++stack.back().index;
-        }
-        ++pos;
-        break;
-      case '"': {
-        const qsizetype at = pos;
-        std::string s = DecodeString(text, pos);
-        if (expectKey && !stack.empty() && stack.back().object) {
-          stack.back().keys.push_back({s, at});
-          lastKey = std::move(s);
-          expectKey = false;
-        }
-        break;
-      }
-      default:
-        ++pos;  // blanks, ':', and the characters of numbers, true, false, null
-        break;
-    }
-  }
-  if (firstAt >= 0) throw EJsonInput("Ключ «" + firstPath + "» повторяется");
+void FromJson(const TValue& o, TDeclClass& decl) {
+  OnlyKeys(o, {}, kDeclKeys);
+  if (const TValue* f = o.Find("Person")) PersonFromJson(*f, "Person", decl.Person);
+  if (const TValue* f = o.Find("AdvanceTax")) decl.AdvanceTax = AmountAt(*f, "AdvanceTax");
+  if (const TValue* f = o.Find("ExpectedIncome")) decl.ExpectedIncome = AmountAt(*f, "ExpectedIncome");
+  if (const TValue* f = o.Find("InspectionCode")) decl.InspectionCode = TextAt(*f, "InspectionCode");
+  if (const TValue* f = o.Find("ExpenseDocSheets")) decl.ExpenseDocSheets = TextAt(*f, "ExpenseDocSheets");
+  if (const TValue* f = o.Find("SubmitWay")) decl.SubmitWay = WordAt(*f, "SubmitWay");
+  if (const TValue* f = o.Find("Sex")) decl.Sex = WordAt(*f, "Sex");
+  if (const TValue* f = o.Find("AddressKind")) decl.AddressKind = WordAt(*f, "AddressKind");
+  if (const TValue* f = o.Find("Incomes30")) IncomesFromJson(*f, "Incomes30", true, decl.Incomes30);
+  if (const TValue* f = o.Find("IncomesSpecial")) IncomesFromJson(*f, "IncomesSpecial", false, decl.IncomesSpecial);
 }
 
 }  // namespace
@@ -417,35 +416,36 @@ std::string TooLongMessage() {
          " байт); столько не занимает и самая большая декларация";
 }
 
-void FromJsonText(const QByteArray& text, TDeclClass& decl) {
-  if (text.size() > kMaxJsonSize) throw EJsonInput(TooLongMessage());
-  QByteArray body = text;
-  if (body.startsWith("\xEF\xBB\xBF")) body.remove(0, 3);
-  QJsonParseError error;
-  const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-  if (error.error != QJsonParseError::NoError)
-    throw EJsonInput(QStringLiteral("Ошибка в JSON (байт %1): %2").arg(error.offset).arg(error.errorString()).toStdString());
-  if (!doc.isObject()) throw EJsonInput("Декларация в JSON должна быть объектом");
-  RefuseDuplicateKeys(body);
-  FromJson(doc.object(), decl);
+void FromJsonText(std::string& input, TDeclClass& decl) {
+  if (input.size() > kMaxJsonSize) throw EJsonInput(TooLongMessage());
+  const std::size_t size = input.size();
+  const std::size_t bom = input.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  // RapidJSON's check of UTF-8 takes the rest of a character before it looks
+  // at it: up to three bytes past a lead byte at the end, zeros here.
+  input.append(3, '\0');
+  const TValue doc = Parse(input.data() + bom, size - bom);
+  if (doc.Kind != TValue::Object) throw EJsonInput("Декларация в JSON должна быть объектом");
+  RefuseDuplicateKeys(doc);
+  FromJson(doc, decl);
 }
 
 // ---- the text of dump ----------------------------------------------------------
 
 namespace {
 
-// Writes the declaration as QJsonDocument's indented form would, without
-// building the document: keys in order, four blanks a level. The text is
+// Writes the declaration in the indented form, without building the
+// document: keys in order, four blanks a level (or none, compact). The text is
 // made in a buffer of its own and handed on a piece at a time.
 class TJsonWriter {
 public:
-  explicit TJsonWriter(const std::function<void(std::string_view)>& sink) : sink_(sink), buffer_(new char[kSize]) {
+  TJsonWriter(const std::function<void(std::string_view)>& sink, bool compact)
+      : sink_(sink), buffer_(new char[kSize]), compact_(compact) {
     at_ = buffer_.get();
   }
 
   void Finish() {
     Room(1);
-    *at_++ = '\n';
+    if (!compact_) *at_++ = '\n';
     Flush();
   }
   void Open(char bracket) {
@@ -457,8 +457,10 @@ public:
   void Close(char bracket) {
     --depth_;
     Room(2 + kMaxIndent);
-    *at_++ = '\n';
-    Indent();
+    if (!compact_) {
+      *at_++ = '\n';
+      Indent();
+    }
     *at_++ = bracket;
     first_ = false;
   }
@@ -471,7 +473,7 @@ public:
     std::memcpy(at_, key, n);
     at_ += n;
     std::memcpy(at_, "\": ", 3);
-    at_ += 3;
+    at_ += compact_ ? 2 : 3;
   }
   void Element() {
     Room(kNext);
@@ -547,8 +549,10 @@ private:
   }
   void Next() {
     if (!first_) *at_++ = ',';
-    *at_++ = '\n';
-    Indent();
+    if (!compact_) {
+      *at_++ = '\n';
+      Indent();
+    }
     first_ = false;
   }
   void Indent() {
@@ -564,6 +568,7 @@ private:
   const std::function<void(std::string_view)>& sink_;
   std::unique_ptr<char[]> buffer_;
   char* at_;
+  bool compact_;
   int depth_ = 0;
   bool first_ = true;
 };
@@ -605,10 +610,8 @@ void WriteIncomes(TJsonWriter& w, const TIncomeList& list) {
   w.Close(']');
 }
 
-}  // namespace
-
-void WriteJsonText(const TDeclClass& decl, const std::function<void(std::string_view)>& sink) {
-  TJsonWriter w(sink);
+void WriteDocument(const TDeclClass& decl, const std::function<void(std::string_view)>& sink, bool compact) {
+  TJsonWriter w(sink, compact);
   w.Open('{');
   w.Key("AddressKind");
   w.Number(decl.AddressKind);
@@ -643,6 +646,18 @@ void WriteJsonText(const TDeclClass& decl, const std::function<void(std::string_
   w.Number(decl.SubmitWay);
   w.Close('}');
   w.Finish();
+}
+
+}  // namespace
+
+void WriteJsonText(const TDeclClass& decl, const std::function<void(std::string_view)>& sink) {
+  WriteDocument(decl, sink, false);
+}
+
+std::string CompactJsonText(const TDeclClass& decl) {
+  std::string text;
+  WriteDocument(decl, [&](std::string_view part) { text.append(part); }, true);
+  return text;
 }
 
 }  // namespace decljson

@@ -1,49 +1,55 @@
-#include <cstring>
-#include <memory>
+#include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "cli/Cli.h"
-#include "cli/PdfModule.h"
-#include "common/Text1251.h"
+#include "cli/headless/PdfHeadless.h"
 #include "storage/ProcessSignals.h"
 
 namespace {
 
-// Standard error carries the tool's own messages; Qt's notes about the session
-// (no runtime folder, and the like) are not the user's concern. Fatal ones still abort.
-void QuietQt(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-// The module that writes the form: beside the tool in the build, in its
-// library folder when installed. Found before any application object exists.
-QString PdfModuleFile() {
-  const QString bin = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-  const QString name = QStringLiteral(TAVELIA_PDF_MODULE);
-  const QString installed = QDir::cleanPath(bin + QStringLiteral("/" TAVELIA_MODULES_FROM_BIN "/") + name);
-  return QFileInfo::exists(bin + '/' + name) ? bin + '/' + name : installed;
+// The window program beside the tool writes the form (see PdfHeadless.h).
+std::string ProgramBeside() {
+  std::string self(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
+  self.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  const auto slash = self.find_last_of('/');
+  return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/" TAVELIA_PROGRAM;
 }
 
 int RunPdf(int argc, char** argv) {
-  // Only the form needs fonts and painting; it never needs a display.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qInstallMessageHandler(QuietQt);
-  QLibrary module(PdfModuleFile());
-  auto make = reinterpret_cast<pdf_module::TMakeApplication>(module.resolve(pdf_module::kMakeApplication));
-  auto write = reinterpret_cast<pdf_module::TWriteFormPdf>(module.resolve(pdf_module::kWriteFormPdf));
-  std::unique_ptr<QCoreApplication> app;
-  if (make && write) {
-    app.reset(make(argc, argv));
-    cli::SetFormPdfWriter(write);
-  } else {
-    // The command line is still checked and the declaration read; only the writing fails.
-    app = std::make_unique<QCoreApplication>(argc, argv);
-    cli::SetFormPdfWriter(nullptr, QStringLiteral("Не удаётся загрузить модуль, который пишет бланк PDF: %1")
-                                       .arg(module.errorString()));
+  const std::string program = ProgramBeside();
+  std::vector<char*> args{const_cast<char*>(program.c_str()), const_cast<char*>(pdf_headless::kFlag)};
+  args.insert(args.end(), argv + 1, argv + argc);
+  args.push_back(nullptr);
+  ::execv(program.c_str(), args.data());
+  // The command line is still checked and the declaration read; only the writing fails.
+  cli::SetFormPdfWriter(nullptr, "Не удаётся запустить программу, которая пишет бланк PDF: " + program + ": " +
+                                     std::strerror(errno));
+  return cli::Run(argc, argv);
+}
+
+// The tool has always taken Qt's own "-qmljsdebugger=…" (or the flag and the
+// argument after it) out of its command line, as Qt's application object
+// does, and read the rest.
+int WithoutQtArguments(int argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (a[0] == '-' && a[1] == '-') ++a;
+    if (std::strncmp(a, "-qmljsdebugger=", 15) == 0) continue;
+    if (std::strcmp(a, "-qmljsdebugger") == 0 && i < argc - 1) {
+      ++i;
+      continue;
+    }
+    argv[kept++] = argv[i];
   }
-  return cli::Run(text1251::Arguments(argc, argv));
+  argv[kept] = nullptr;
+  return kept;
 }
 
 }  // namespace
@@ -53,7 +59,10 @@ int main(int argc, char** argv) {
   process_signals::IgnoreFileSizeLimitSignal();
   process_signals::IgnoreBrokenPipeSignal();
   if (argc > 1 && std::strcmp(argv[1], "pdf") == 0) return RunPdf(argc, argv);
-  QCoreApplication app(argc, argv);
+  // The system's own words (strerror) in the user's language, as they always
+  // were; numbers are read and written by rules of their own, whatever the locale.
+  std::setlocale(LC_ALL, "");
   // File names are taken as the bytes they are.
-  return cli::Run(text1251::Arguments(argc, argv));
+  argc = WithoutQtArguments(argc, argv);
+  return cli::Run(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "common/Clock.h"
 
-#include <QDateTime>
+#include <algorithm>
+#include <ctime>
 
 namespace {
 std::function<TDateTime()>& Override() {
@@ -11,12 +12,15 @@ std::function<TDateTime()>& Override() {
 
 namespace clock_source {
 
+// Local time, by the system's own zone rules; no Qt, so that the
+// command-line tool can read it too.
 TDateTime Now() {
   if (Override()) return Override()();
-  const QDateTime now = QDateTime::currentDateTime();
-  const QDate d = now.date();
-  const QTime t = now.time();
-  return TDateTime{TDate{d.year(), d.month(), d.day()}, t.hour(), t.minute(), t.second()};
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&t, &local);
+  return TDateTime{TDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, local.tm_hour, local.tm_min,
+                   std::min(local.tm_sec, 59)};
 }
 
 TDate Today() { return Now().Date; }

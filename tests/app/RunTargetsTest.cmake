@@ -1,6 +1,6 @@
 # scripts/run builds what it starts, and nothing of the tests or benchmarks:
 # the commands of its targets (as ninja would run them in a fresh build/)
-# make both programs, the tool's PDF module and every file they read beside
+# make both programs (tavelia also writes the PDF of tavelia-cli) and every file they read beside
 # them, and no test or benchmark.
 #   cmake -DBUILD=<build folder> -DSOURCE=<source folder> -P RunTargetsTest.cmake
 file(STRINGS ${SOURCE}/scripts/run line REGEX "scripts/build\" ")
@@ -14,7 +14,7 @@ execute_process(COMMAND ninja -C ${BUILD} -t commands ${targets}
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "ninja -t commands ${targets}: ${errors}")
 endif()
-foreach(output bin/tavelia bin/tavelia-cli bin/tavelia-pdf.so bin/Sourse2.r5r bin/Sourse3.r5r bin/TAVELIHP.chm)
+foreach(output bin/tavelia bin/tavelia-cli bin/Sourse2.r5r bin/Sourse3.r5r bin/TAVELIHP.chm)
   if(NOT commands MATCHES "${output}( |\n|$)")
     message(FATAL_ERROR "scripts/run (${targets}) does not build ${output}")
   endif()

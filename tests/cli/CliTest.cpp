@@ -490,7 +490,7 @@ const TRefusal kRefusals[] = {
     {R"({"Incomes30": [{"Rate": "15"}]})", "«Incomes30[0].Rate»"},
     {R"({"Person": {"Info": {"Surname": "Müller"}}})", "«Person.Info.Surname»"},
     {R"({"Incomes30": [{"SourceName": "ООО 😀"}]})", "«Incomes30[0].SourceName»"},
-    {R"({"Person": {"Doc": {"DocName": "\ud800"}}})", "«Person.Doc.DocName»"},
+    {R"({"Person": {"Doc": {"DocName": "\ud800"}}})", "(байт 32): invalid surrogate pair"},
     {R"({"Person": {"Info": {"Surname": "a\u0000b"}}})", "«Person.Info.Surname»"},
     {R"({"Person": {"Info": {"Surname": null}}})", "«Person.Info.Surname»"},
     {R"({"InspectionCode": 7701})", "«InspectionCode»"},
@@ -886,6 +886,32 @@ TEST_F(CliTest, ExportIntoAMissingFolderFails) {
 QString Poppler(const QString& tool, const QStringList& args) { return poppler::Run(tool, args); }
 QString PdfInfo(const QString& pdf, const char* key) { return poppler::Info(pdf, key); }
 
+// The tool loads no Qt library: only `pdf` needs one, and the window program
+// beside the tool serves it. Without that program, `pdf` still checks the
+// declaration, then says what it could not start.
+TEST_F(CliTest, TheToolLinksNoQtAndPdfNeedsTheProgramBesideIt) {
+  QProcess ldd;
+  ldd.start(QStringLiteral("ldd"), {kCli});
+  if (!ldd.waitForFinished(30000) || ldd.exitCode() != 0) GTEST_SKIP() << "no ldd";
+  const QString libraries = QString::fromUtf8(ldd.readAllStandardOutput());
+  EXPECT_FALSE(libraries.contains(QStringLiteral("libQt"))) << libraries.toStdString();
+
+  const QString alone = Path("alone/tavelia-cli");
+  ASSERT_TRUE(QDir().mkpath(Path("alone")));
+  ASSERT_TRUE(QFile::copy(kCli, alone));
+  const QString nrd = Build(Fixture("complete.json"));
+  const TRun failing = Cli({"pdf", Build(EmptyDeclaration(), QStringLiteral("empty.nrd")), Path("x.pdf"), "--today",
+                            "15.06.2004"},
+                           alone);
+  EXPECT_EQ(failing.Code, 1) << failing;
+  const TRun r = Cli({"pdf", nrd, Path("form.pdf"), "--today", "15.06.2004"}, alone);
+  EXPECT_EQ(r.Code, 2) << r;
+  EXPECT_EQ(r.Err, "Не удаётся запустить программу, которая пишет бланк PDF: " + Path("alone/tavelia") +
+                       ": No such file or directory\n")
+      << r;
+  EXPECT_FALSE(QFileInfo::exists(Path("form.pdf")));
+}
+
 TEST_F(CliTest, PdfWritesEverySheetPageOneFirst) {
   QJsonObject many = Fixture("complete.json");
   QJsonArray thirty, special;
@@ -1274,7 +1300,12 @@ TEST_F(CliTest, UsageErrors) {
       {{"pdf", nrd, Path("out.pdf"), "--today", "32.01.2004"}, "32.01.2004"},
       {{"pdf", nrd, Path("out.pdf"), "--dir", dir_.path()}, "Неизвестный параметр: dir"},
       {{"dump"}, "Не хватает аргументов"},
-      {{"dump", nrd, nrd}, "Лишние аргументы"},
+      {{"build", nrd, nrd, nrd}, "Лишние аргументы"},
+      {{"pdf", nrd, Path("out.pdf"), nrd}, "Лишние аргументы"},
+      // The JSON lines go to standard output: a PDF there would be mixed into them.
+      {{"pdf", nrd, "-", "--json"}, "С --json PDF не выводится на стандартный вывод"},
+      {{"pdf", nrd, Path("out.pdf"), nrd, "-", "--json", "--today", "15.06.2004"},
+       "С --json PDF не выводится на стандартный вывод"},
       {{"build", Path("in.json")}, "Не хватает аргументов"},
       {{"dump", nrd, "--today", "01.01.2004"}, "Неизвестный параметр: today"},
       {{"check", nrd, "--today"}, "check"},
@@ -1299,6 +1330,234 @@ TEST_F(CliTest, UsageErrors) {
     EXPECT_EQ(r.Out, QString()) << r;
   }
   EXPECT_FALSE(QFileInfo::exists(Path("out.pdf")));
+}
+
+// ---- exact words ------------------------------------------------------------
+
+// The words of build's refusals, byte for byte: the offset and wording of a
+// syntax error, what the strict reader refuses ("1.", a raw tab or zero byte
+// in a string, "\q", a lone half of a surrogate pair), repeated and unknown
+// keys. Scripts match these texts, so they stay as they are.
+TEST_F(CliTest, BuildRefusesJsonInTheToolsOwnWords) {
+  using namespace std::string_literals;
+  struct {
+    std::string Input;
+    const char* Message;  // after "in.json: "; empty when build succeeds
+  } cases[] = {
+      {""s,
+       "Ошибка в JSON (байт 0): illegal value\n"},
+      {"﻿﻿{"s,
+       "Ошибка в JSON (байт 0): illegal value\n"},
+      {"{"s,
+       "Ошибка в JSON (байт 1): unterminated object\n"},
+      {"[]"s,
+       "Декларация в JSON должна быть объектом\n"},
+      {"1"s,
+       "Декларация в JSON должна быть объектом\n"},
+      {"{}x"s,
+       "Ошибка в JSON (байт 2): garbage at the end of the document\n"},
+      {"{\"a\"}"s,
+       "Ошибка в JSON (байт 4): missing name separator\n"},
+      {"{\"a\":}"s,
+       "Ошибка в JSON (байт 5): illegal value\n"},
+      {"{\"a\":1,}"s,
+       "Ошибка в JSON (байт 7): object is missing after a comma\n"},
+      {"{\"Sex\":1 x}"s,
+       "Ошибка в JSON (байт 9): unterminated object\n"},
+      {"{\"Sex\":[1 2]}"s,
+       "Ошибка в JSON (байт 10): missing value separator\n"},
+      {"{\"Sex\":[1"s,
+       "Ошибка в JSON (байт 9): unterminated array\n"},
+      {"{\"Sex\":-}"s,
+       "Ошибка в JSON (байт 8): illegal value\n"},
+      {"{\"Sex\":1e400}"s,
+       "Ошибка в JSON (байт 7): illegal number\n"},
+      {"{\"Sex\":1e-400}"s,
+       "Ошибка в JSON (байт 7): illegal number\n"},
+      {"{\"Sex\":nul}"s,
+       "Ошибка в JSON (байт 10): illegal value\n"},
+      {"{\"Sex\":tru}"s,
+       "Ошибка в JSON (байт 10): illegal value\n"},
+      {"{\"Se\\"s,
+       "Ошибка в JSON (байт 4): invalid escape sequence\n"},
+      {"{\"a\":\"\\u12"s,
+       "Ошибка в JSON (байт 6): invalid escape sequence\n"},
+      {"{\"a\":\"\\t\\"s,
+       "Ошибка в JSON (байт 8): invalid escape sequence\n"},
+      {"{\"a\":\"\\uZZZZ\"}"s,
+       "Ошибка в JSON (байт 6): invalid escape sequence\n"},
+      {"{\"a\":\"\377\"}"s,
+       "Ошибка в JSON (байт 6): invalid UTF8 string\n"},
+      {"{\"a\":\"\355\240\200\"}"s,
+       "Ошибка в JSON (байт 6): invalid UTF8 string\n"},
+      // The lead byte of a four-byte character as the input's last.
+      {"{\"a\":\"\360"s,
+       "Ошибка в JSON (байт 6): invalid UTF8 string\n"},
+      {std::string(1025, '[') + std::string(1025, ']'),
+       "Ошибка в JSON (байт 1025): too deeply nested document\n"},
+      {"{\"Sex\":1,\"S\\u0065x\":2}"s,
+       "Ключ «Sex» повторяется\n"},
+      {"{\"\\ud800\":1,\"\\ud800\":2}"s,
+       "Ошибка в JSON (байт 2): invalid surrogate pair\n"},
+      {"{\"\\ud800\":1}"s,
+       "Ошибка в JSON (байт 2): invalid surrogate pair\n"},
+      {"{\"Bad\":1,\"AAA\":2}"s,
+       "Неизвестный ключ «AAA»\n"},
+      {"{\"Sex\":1.}"s,
+       "Ошибка в JSON (байт 9): illegal number\n"},
+      {"{\"Sex\":65536}"s,
+       "Ключ «Sex»: ожидается целое число от 0 до 65535\n"},
+      {"{\"Sex\":1.5}"s,
+       "Ключ «Sex»: ожидается целое число от 0 до 65535\n"},
+      {"{\"Sex\":1.e0,\"AddressKind\":-0}"s,
+       "Ошибка в JSON (байт 9): illegal number\n"},
+      {"{\"Sex\":1.0e0,\"AddressKind\":-0,\"SubmitWay\":0e-400}"s,
+       ""},
+      {"{\"Person\":{\"Info\":{\"Surname\":\"a\\tb\\u0041\\/\\q\"}}}"s,
+       "Ошибка в JSON (байт 42): invalid escape sequence\n"},
+      {"{\"Person\":{\"Info\":{\"Surname\":\"a\\tb\\u0041\\/\"}}}"s,
+       ""},
+      {"{\"Person\":{\"Info\":{\"Surname\":\"a\011b\"}}}"s,
+       "Ошибка в JSON (байт 31): control character in string\n"},
+      {"{\"Person\":{\"Info\":{\"Surname\":\"a\000b\"}}}"s,
+       "Ошибка в JSON (байт 31): control character in string\n"},
+      {"{\"Person\":{\"Info\":{\"Surname\":\"a\\u0000b\"}}}"s,
+       "Ключ «Person.Info.Surname»: в тексте есть нулевой символ\n"},
+      {"{}\000x"s,
+       "Ошибка в JSON (байт 2): garbage at the end of the document\n"},
+      {"{\"Person\":{\"Info\":{\"Surname\":\"\\ud83d\\ude00\"}}}"s,
+       "Ключ «Person.Info.Surname»: в тексте есть символ, которого нет в кодировке Windows-1251\n"},
+      {"{\"Person\":{\"Info\":{\"Surname\":\"\\q中\"}}}"s,
+       "Ошибка в JSON (байт 30): invalid escape sequence\n"},
+      {"{\"Person\":{\"Info\":{\"Surname\":\"\\t中\"}}}"s,
+       "Ключ «Person.Info.Surname»: в тексте есть символ, которого нет в кодировке Windows-1251\n"},
+      {"{\"Incomes30\":[{\"Rate\":\"10\"}]}"s,
+       "Ключ «Incomes30[0].Rate»: в списке доходов по ставке 30 % ставка должна быть \"30\"\n"},
+      {"{\"Incomes30\":[{\"Amount\":\"1.12345\"}]}"s,
+       "Ключ «Incomes30[0].Amount»: неверная сумма \"1.12345\" (ожидаются цифры, точка и не более четырёх знаков после неё, например \"1000.05\")\n"},
+      {"{\"Incomes30\":[{\"Amount\":\"99999999999999999999\"}]}"s,
+       "Ключ «Incomes30[0].Amount»: сумма \"99999999999999999999\" вне допустимого диапазона\n"},
+      {"{\"IncomesSpecial\":[{\"Rate\":\"13\"},{\"Code\":2147483648}]}"s,
+       "Ключ «IncomesSpecial[1].Code»: ожидается целое число от -2147483648 до 2147483647\n"},
+  };
+  const std::string folder = QFile::encodeName(dir_.path()).toStdString();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Input.substr(0, 80));
+    WriteBytes(Path("in.json"), QByteArray::fromStdString(c.Input));
+    QFile::remove(Path("out.nrd"));
+    const TByteRun r = CliBytes({"build", "in.json", "out.nrd"}, folder);
+    const std::string expected = *c.Message ? std::string("in.json: ") + c.Message : std::string();
+    EXPECT_EQ(r.Err.toStdString(), expected) << r;
+    EXPECT_EQ(r.Code, *c.Message ? 2 : 0) << r;
+    EXPECT_EQ(QFileInfo::exists(Path("out.nrd")), !*c.Message);
+    EXPECT_EQ(r.Out, QByteArray()) << r;
+  }
+}
+
+// The first line of a usage error, byte for byte: the command-line reader's
+// own words, and names that are not UTF-8 shown by their bytes.
+TEST_F(CliTest, UsageErrorsInTheToolsOwnWords) {
+  struct {
+    std::vector<std::string> Args;
+    int Code;
+    const char* FirstLine;
+  } cases[] = {
+      {{"check", "x", "--today"}, 2, "Ошибка в параметрах команды check (Missing value after '--today'.)"},
+      {{"check", "x", "-today"}, 2, "Ошибка в параметрах команды check (Missing value after '-today'.)"},
+      {{"dump", "x", "--help=1"}, 2, "Ошибка в параметрах команды dump (Unexpected value after '--help'.)"},
+      {{"totals", "x", "--a", "-b=1", "--", "--c"}, 2, "Неизвестный параметр: a, b"},
+      {{"check", "--\310\342", "x"}, 2, "Неизвестный параметр: \\xC8\\xE2"},
+      {{"export", "x", "--dir=a", "--dir", "b"}, 2, "Параметр --dir указан больше одного раза"},
+      {{"nosuch\351"}, 2, "Неизвестная команда: nosuch\\xE9"},
+      {{"check", "x", "--today", "\310.01.2004"}, 2, "Неверная дата --today \"\\xC8.01.2004\": ожидается ДД.ММ.ГГГГ"},
+      {{"export", "x", "--now=1"}, 2, "Неверный момент --now \"1\": ожидается \"ДД.ММ.ГГГГ ЧЧ:ММ:СС\""},
+      {{"dump", "x", "--=v"}, 2, "Неизвестный параметр: "},
+      {{"build", "a"}, 2, "Не хватает аргументов команды build."},
+      // Qt's own flag and its value were always taken out before the tool read the rest.
+      {{"totals", "-qmljsdebugger", "x"}, 2, "Не хватает аргументов команды totals."},
+      {{"totals", "--qmljsdebugger=port:1"}, 2, "Не хватает аргументов команды totals."},
+  };
+  const std::string folder = QFile::encodeName(dir_.path()).toStdString();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args.front());
+    const TByteRun r = CliBytes(c.Args, folder);
+    EXPECT_EQ(r.Code, c.Code) << r;
+    EXPECT_EQ(r.Err.left(r.Err.indexOf('\n')).toStdString(), c.FirstLine) << r;
+    EXPECT_EQ(r.Out, QByteArray()) << r;
+  }
+}
+
+// ---- several files ------------------------------------------------------------
+
+// Each file on its own, after a header that names it; the exit status is the
+// worst of them; one file alone has no header.
+TEST_F(CliTest, ReadingCommandsTakeSeveralFiles) {
+  const QString good = Build(Fixture("complete.json"), QStringLiteral("good.nrd"));
+  const QString failing = Build(EmptyDeclaration(), QStringLiteral("failing.nrd"));
+  const QString missing = Path("missing.nrd");
+
+  const TRun one = Cli({"totals", good});
+  const TRun both = Cli({"totals", good, good});
+  EXPECT_EQ(both.Code, 0) << both;
+  EXPECT_EQ(both.Out, "==> " + good + " <==\n" + one.Out + "\n==> " + good + " <==\n" + one.Out);
+
+  const TRun checked = Cli({"check", good, failing, "--today", "01.06.2004"});
+  EXPECT_EQ(checked.Code, 1) << checked;
+  EXPECT_TRUE(checked.Out.startsWith("==> " + good + " <==\n" + kNoErrors + "\n\n==> " + failing + " <==\n" +
+                                     kHeadingFindings))
+      << checked;
+
+  const TRun worst = Cli({"check", failing, missing, good, "--today", "01.06.2004"});
+  EXPECT_EQ(worst.Code, 2) << worst;
+  EXPECT_EQ(worst.Err, "\n==> " + missing + " <==\nФайл декларации не найден: " + missing + "\n") << worst;
+  EXPECT_TRUE(worst.Out.contains("==> " + good + " <==\n" + kNoErrors)) << worst;
+
+  // export writes one file per declaration that passes.
+  QDir().mkpath(Path("out"));
+  const TRun exported = Cli({"export", good, failing, "--dir", Path("out"), "--now", "15.06.2004 10:30:05"});
+  EXPECT_EQ(exported.Code, 1) << exported;
+  EXPECT_EQ(QDir(Path("out")).entryList(QDir::Files).size(), 1) << exported;
+
+  // pdf takes its files in pairs: declaration, then its form.
+  const TRun pdfs = Cli({"pdf", good, Path("a.pdf"), good, Path("b.pdf"), "--today", "01.06.2004"});
+  EXPECT_EQ(pdfs.Code, 0) << pdfs;
+  EXPECT_TRUE(ReadBytes(Path("a.pdf")).startsWith("%PDF"));
+  EXPECT_EQ(ReadBytes(Path("a.pdf")).size(), ReadBytes(Path("b.pdf")).size());
+}
+
+// With --json, one line per file, in order, each a JSON object that says the
+// file, its exit code, its lines and its messages; dump gives the document.
+TEST_F(CliTest, JsonGivesALinePerFile) {
+  const QString good = Build(Fixture("complete.json"), QStringLiteral("good.nrd"));
+  const QString missing = Path("missing.nrd");
+  auto lines = [](const TRun& r) {
+    std::vector<QJsonObject> objects;
+    for (const QString& line : r.OutLines()) {
+      QJsonParseError error;
+      const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8(), &error);
+      EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+      objects.push_back(doc.object());
+    }
+    return objects;
+  };
+
+  const TRun totals = Cli({"totals", good, missing, "--json"});
+  EXPECT_EQ(totals.Code, 2) << totals;
+  EXPECT_EQ(totals.Err, QString()) << totals;
+  const auto t = lines(totals);
+  ASSERT_EQ(t.size(), 2u) << totals;
+  EXPECT_EQ(t[0]["file"].toString(), good);
+  EXPECT_EQ(t[0]["exit"].toInt(), 0);
+  QStringList out;
+  for (const auto v : t[0]["out"].toArray()) out << v.toString();
+  EXPECT_EQ(out, Cli({"totals", good}).OutLines());
+  EXPECT_EQ(t[1]["exit"].toInt(), 2);
+  EXPECT_EQ(t[1]["err"].toArray().first().toString(), "Файл декларации не найден: " + missing);
+
+  const TRun dumped = Cli({"dump", "--json", good});
+  const auto d = lines(dumped);
+  ASSERT_EQ(d.size(), 1u) << dumped;
+  EXPECT_EQ(d[0]["declaration"].toObject(), QJsonDocument::fromJson(Cli({"dump", good}).Out.toUtf8()).object());
 }
 
 TEST_F(CliTest, HelpGoesToStandardOutput) {
