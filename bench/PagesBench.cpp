@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "common/ProgramFiles.h"
+#include "qtsupport/ProgramFiles.h"
 #include "model/DeclClass.h"
 #include "pages/CodInspForm.h"
 #include "pages/DoxodFrame.h"

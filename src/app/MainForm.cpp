@@ -21,7 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/DeclCopy.h"
+#include "model/DeclCopy.h"
 #include "app/ErrorForm.h"
 #include "app/Pictures.h"
 #include "app/RecentFiles.h"
@@ -32,9 +32,9 @@
 #include "calc/DeclCheck.h"
 #include "calc/ExportFile.h"
 #include "calc/MyRound1.h"
-#include "common/Clock.h"
-#include "common/ProgramFiles.h"
-#include "common/Text1251.h"
+#include "system/Clock.h"
+#include "qtsupport/ProgramFiles.h"
+#include "qtsupport/Text1251.h"
 #include "controls/FlashButton.h"
 #include "help/HelpWindow.h"
 #include "model/DeclClass.h"

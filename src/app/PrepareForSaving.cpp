@@ -1,12 +1,12 @@
-#include "common/StartUp.h"
+#include "app/PrepareForSaving.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "common/ProgramFiles.h"
-#include "common/Text1251.h"
+#include "qtsupport/ProgramFiles.h"
+#include "qtsupport/Text1251.h"
 #include "storage/AtomicFile.h"
-#include "storage/ProcessSignals.h"
+#include "system/ProcessSignals.h"
 
 namespace start_up {
 

@@ -22,7 +22,7 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "common/Text1251.h"
+#include "qtsupport/Text1251.h"
 #include "ui/Dialogs.h"
 
 namespace {

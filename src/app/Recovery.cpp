@@ -20,8 +20,8 @@
 #include <QTimer>
 
 #include "app/MainForm.h"
-#include "common/Clock.h"
-#include "common/Text1251.h"
+#include "system/Clock.h"
+#include "qtsupport/Text1251.h"
 #include "model/DeclClass.h"
 #include "pages/FrameBase.h"
 #include "storage/AtomicFile.h"

@@ -19,7 +19,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "common/Text1251.h"
+#include "qtsupport/Text1251.h"
 #include "model/DeclClass.h"
 #include "report/FormPdf.h"
 #include "report/FormPrinter.h"

@@ -12,8 +12,8 @@
 #include "app/Pictures.h"
 #include "app/Startup.h"
 #include "cli/headless/PdfHeadless.h"
-#include "common/StartUp.h"
-#include "common/Text1251.h"
+#include "app/PrepareForSaving.h"
+#include "qtsupport/Text1251.h"
 #include "ui/WindowTitles.h"
 
 int main(int argc, char** argv) {

@@ -25,7 +25,7 @@
 #include "calc/ExportFile.h"
 #include "calc/MyRound1.h"
 #include "cli/DeclJson.h"
-#include "common/Clock.h"
+#include "system/Clock.h"
 #include "model/Date.h"
 #include "model/DeclClass.h"
 #include "model/Money.h"

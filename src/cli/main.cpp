@@ -8,7 +8,7 @@
 
 #include "cli/Cli.h"
 #include "cli/headless/PdfHeadless.h"
-#include "storage/ProcessSignals.h"
+#include "system/ProcessSignals.h"
 
 namespace {
 

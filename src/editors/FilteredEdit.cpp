@@ -1,6 +1,6 @@
 #include "editors/FilteredEdit.h"
 
-#include "common/Text1251.h"
+#include "qtsupport/Text1251.h"
 
 
 #include <QInputMethodEvent>

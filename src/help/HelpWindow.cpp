@@ -19,7 +19,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
-#include "common/Text1251.h"
+#include "qtsupport/Text1251.h"
 #include "help/Sitemap.h"
 
 namespace help {

@@ -1,4 +1,4 @@
-#include "app/DeclCopy.h"
+#include "model/DeclCopy.h"
 
 #include "model/DeclClass.h"
 

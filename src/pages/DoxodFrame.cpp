@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "common/Text1251.h"
+#include "qtsupport/Text1251.h"
 #include "controls/FlashButton.h"
 #include "editors/MaskedEdit.h"
 #include "model/DeclClass.h"

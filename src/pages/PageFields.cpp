@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
-#include "common/Text1251.h"
+#include "qtsupport/Text1251.h"
 #include "editors/MaskedDocEdit.h"
 #include "editors/MaskedEdit.h"
 #include "pages/RadioGroup.h"

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "common/Clock.h"
-#include "common/Text1251.h"
+#include "system/Clock.h"
+#include "qtsupport/Text1251.h"
 #include "editors/MaskedDocEdit.h"
 #include "editors/MaskedEdit.h"
 #include "editors/kvDEdit.h"

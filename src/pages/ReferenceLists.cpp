@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "common/ProgramFiles.h"
-#include "common/Text1251.h"
+#include "qtsupport/ProgramFiles.h"
+#include "qtsupport/Text1251.h"
 #include "pages/ListFile.h"
 #include "ui/Dialogs.h"
 

@@ -1,4 +1,4 @@
-#include "common/ProgramFiles.h"
+#include "qtsupport/ProgramFiles.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "common/Text1251.h"
+#include "qtsupport/Text1251.h"
 
 #include <dirent.h>
 

@@ -1,4 +1,4 @@
-#include "storage/ProcessSignals.h"
+#include "system/ProcessSignals.h"
 
 #include <signal.h>
 

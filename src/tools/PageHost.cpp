@@ -25,7 +25,7 @@
 #include <iostream>
 #include <memory>
 
-#include "common/Text1251.h"
+#include "qtsupport/Text1251.h"
 #include "editors/MaskedEdit.h"
 #include "model/DeclClass.h"
 #include "pages/AdrsFrame.h"

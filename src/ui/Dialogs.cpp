@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include "common/Text1251.h"
+#include "qtsupport/Text1251.h"
 #include "ui/Translations.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "common/Text1251.h"
+#include "qtsupport/Text1251.h"
 #include "ui/Dialogs.h"
 
 void ShowErrorBox(QWidget* parent, const std::exception& error) {

@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "AppTestSupport.h"
-#include "common/Text1251.h"
+#include "qtsupport/Text1251.h"
 #include "controls/FlashButton.h"
 #include "pages/AdrsFrame.h"
 #include "pages/DoxodFrame.h"

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 
 #include "AppTestSupport.h"
-#include "app/DeclCopy.h"
+#include "model/DeclCopy.h"
 #include "app/Pictures.h"
 #include "calc/DeclCheck.h"
 #include "calc/MyRound1.h"

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "common/ProgramFiles.h"
-#include "common/StartUp.h"
+#include "qtsupport/ProgramFiles.h"
+#include "app/PrepareForSaving.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include "AppTestSupport.h"
 #include "app/RecentFiles.h"
-#include "common/Text1251.h"
+#include "qtsupport/Text1251.h"
 #include "controls/FlashButton.h"
 
 namespace apptest {

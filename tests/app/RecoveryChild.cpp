@@ -30,7 +30,7 @@
 #include "app/Recovery.h"
 #include "app/Startup.h"
 #include "app/Zast.h"
-#include "common/ProgramFiles.h"
+#include "qtsupport/ProgramFiles.h"
 #include "controls/FlashButton.h"
 #include "ui/Dialogs.h"
 

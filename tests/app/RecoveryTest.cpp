@@ -17,7 +17,7 @@
 #include "storage/DeclFile.h"
 #include "AppTestSupport.h"
 #include "app/Recovery.h"
-#include "common/Text1251.h"
+#include "qtsupport/Text1251.h"
 #include "controls/FlashButton.h"
 #include "storage/AtomicFile.h"
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "common/Clock.h"
-#include "common/ProgramFiles.h"
-#include "common/Text1251.h"
+#include "system/Clock.h"
+#include "qtsupport/ProgramFiles.h"
+#include "qtsupport/Text1251.h"
 #include "model/DeclClass.h"
 #include "pages/PickForm.h"
 #include "ui/Dialogs.h"

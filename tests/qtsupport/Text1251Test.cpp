@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/Text1251.h"
+#include "qtsupport/Text1251.h"
 
 namespace {
 

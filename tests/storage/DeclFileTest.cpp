@@ -13,7 +13,7 @@
 #include "storage/DeclFile.h"
 #include "storage/DocumentStorage.h"
 #include "storage/FileLoader.h"
-#include "storage/ProcessSignals.h"
+#include "system/ProcessSignals.h"
 #include "storage/StorageErrors.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "storage/DocumentStorage.h"
 #include "storage/FileLoader.h"
 #include "storage/FilePath.h"
-#include "storage/ProcessSignals.h"
+#include "system/ProcessSignals.h"
 #include "storage/StorageErrors.h"
 #include "storage/DeclFile.h"
 

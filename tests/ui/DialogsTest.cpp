@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/Text1251.h"
+#include "qtsupport/Text1251.h"
 
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"

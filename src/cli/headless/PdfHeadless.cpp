@@ -7,7 +7,7 @@
 #include "cli/Cli.h"
 #include "report/FormPdf.h"
 #include "report/FormSheets.h"
-#include "storage/ProcessSignals.h"
+#include "system/ProcessSignals.h"
 
 namespace {
 
