@@ -13,6 +13,10 @@ function(tavelia_add_test)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
+  # The test's own code is built for debugging (-Og): optimising it buys nothing
+  # and cost a quarter of the plain build and half of the sanitizer build's time.
+  # The code it tests keeps the build type's flags.
+  target_compile_options(${T_NAME} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
   if(T_GUI)
