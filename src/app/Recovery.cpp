@@ -501,11 +501,14 @@ void TMainForm::OfferRecovery() {
       const auto answer =
           dialogs::Message(this, QMessageBox::Question, QStringLiteral("Тавелия"),
                            found.chopped(1) + Tr(LangEnglish, ". Восстановить?", ". Recover it?"),
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-      if (answer != QMessageBox::Yes) {
+                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+      // Only No throws the work away: Cancel, Escape or the close box leave it
+      // to be offered again at the next start.
+      if (answer == QMessageBox::No) {
         orphan.Discard();
         continue;
       }
+      if (answer != QMessageBox::Yes) continue;
       RestoreRecovered(decl.release(), file, orphan.Info.Stamp);
       // The work is this program's now: its own copy first, then the old one goes.
       if (FRecovery->WriteNow()) orphan.Discard();

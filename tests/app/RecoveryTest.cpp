@@ -169,12 +169,12 @@ TEST_F(Recovery, TheOfferInBothLanguagesAndWhatYesRestores) {
   } cases[] = {
       {false, file,
        QStringLiteral("Найдена несохранённая декларация от 14.06.2004 21:07 (файл %1). Восстановить?").arg(file),
-       {QStringLiteral("&Да"), QStringLiteral("&Нет")}, file},
+       {QStringLiteral("&Да"), QStringLiteral("&Нет"), QStringLiteral("Отмена")}, file},
       {true, file, QStringLiteral("An unsaved declaration of 14.06.2004 21:07 was found (file %1). Recover it?").arg(file),
-       {QStringLiteral("&Yes"), QStringLiteral("&No")}, file},
+       {QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Cancel")}, file},
       {false, QString(),
        QStringLiteral("Найдена несохранённая декларация от 14.06.2004 21:07 (новая декларация). Восстановить?"),
-       {QStringLiteral("&Да"), QStringLiteral("&Нет")}, Path(QStringLiteral("documents/Декларация.nrd"))},
+       {QStringLiteral("&Да"), QStringLiteral("&Нет"), QStringLiteral("Отмена")}, Path(QStringLiteral("documents/Декларация.nrd"))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text.toStdString());
@@ -249,6 +249,22 @@ TEST_F(Recovery, NoRemovesTheCopyAndNewestComesFirst) {
   EXPECT_TRUE(texts[1].contains(QStringLiteral("01.06.2004 09:00"))) << texts[1].toStdString();
   EXPECT_FALSE(w.HasUnsavedChanges());
   EXPECT_TRUE(QDir(State()).entryList({QStringLiteral("*.nrd"), QStringLiteral("*.info")}).isEmpty());
+}
+
+// Cancel (Escape, the close box) decides nothing: the copy stays and is
+// offered again at the next start.
+TEST_F(Recovery, CancelLeavesTheCopyForTheNextStart) {
+  LeaveCopy(State(), "later", ExampleBytes(), "", TDateTime{TDate{2004, 6, 1}, 9, 0, 0});
+  for (int start = 0; start < 2; ++start) {
+    TScript script;
+    script.Press(QMessageBox::Cancel);
+    TMainForm& w = Start();
+    w.OfferRecovery();
+    ASSERT_EQ(script.BoxTexts().size(), 1u) << start;
+    EXPECT_FALSE(w.HasUnsavedChanges());
+    EXPECT_EQ(QDir(State()).entryList({QStringLiteral("later.nrd")}).size(), 1) << start;
+    Window.reset();
+  }
 }
 
 // A damaged copy is said to be damaged and put aside, never lost in silence.
