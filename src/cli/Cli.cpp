@@ -25,44 +25,19 @@
 #include "calc/ExportFile.h"
 #include "calc/MyRound1.h"
 #include "cli/DeclJson.h"
-#include "system/Clock.h"
+#include "model/Codepage.h"
 #include "model/Date.h"
 #include "model/DeclClass.h"
 #include "model/Money.h"
+#include "storage/DeclFile.h"
 #include "storage/FilePath.h"
 #include "storage/LoadDeclaration.h"
-#include "storage/DeclFile.h"
+#include "system/Clock.h"
 
 namespace cli {
 namespace {
 
 // ---- text as shown ----------------------------------------------------------
-
-// The length of the valid UTF-8 character at the start of bytes (no overlong
-// form, no surrogate, nothing past U+10FFFF), or 0.
-std::size_t Utf8Length(std::string_view bytes) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = b(0);
-  if (lead < 0x80) return 1;
-  std::size_t n;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) n = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF) {
-    n = 3;
-    if (lead == 0xE0) lo = 0xA0;
-    else if (lead == 0xED) hi = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    n = 4;
-    if (lead == 0xF0) lo = 0x90;
-    else if (lead == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < n || b(1) < lo || b(1) > hi) return 0;
-  for (std::size_t i = 2; i < n; ++i)
-    if (b(i) < 0x80 || b(i) > 0xBF) return 0;
-  return n;
-}
 
 // Names are bytes and need not be UTF-8: what is not shows each stray byte
 // as \xC8, so that a message stays readable and names the byte.
@@ -70,7 +45,7 @@ std::string Shown(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
-    if (const std::size_t n = Utf8Length(bytes.substr(i))) {
+    if (const std::size_t n = codepage::Utf8Length(bytes.substr(i))) {
       out.append(bytes.data() + i, n);
       i += n;
       continue;

@@ -34,4 +34,9 @@ std::string UpperCase1251(std::string_view cp1251);
 // Removes leading and trailing blanks and control characters (bytes up to 32).
 std::string Trim(std::string_view text);
 
+// The length of the valid UTF-8 character at the start of bytes (no overlong
+// form, no surrogate, nothing past U+10FFFF), or 0: file names are bytes,
+// and what is not UTF-8 in them is shown byte by byte.
+std::size_t Utf8Length(std::string_view bytes);
+
 }  // namespace codepage

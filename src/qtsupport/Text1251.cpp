@@ -42,30 +42,6 @@ namespace {
 constexpr char16_t kEscapeFirst = 0xDC80;  // the byte 0x80; 0xFF is 0xDCFF
 bool IsEscape(char16_t u) { return u >= kEscapeFirst && u <= 0xDCFF; }
 
-// The length of the valid UTF-8 character at the start of bytes, or 0.
-std::size_t Utf8Length(std::string_view bytes) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = b(0);
-  if (lead < 0x80) return 1;
-  std::size_t n;
-  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) n = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF) {
-    n = 3;
-    if (lead == 0xE0) lo = 0xA0;       // no overlong forms
-    else if (lead == 0xED) hi = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    n = 4;
-    if (lead == 0xF0) lo = 0x90;
-    else if (lead == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 0;
-  }
-  if (bytes.size() < n || b(1) < lo || b(1) > hi) return 0;
-  for (std::size_t i = 2; i < n; ++i)
-    if (b(i) < 0x80 || b(i) > 0xBF) return 0;
-  return n;
-}
 
 }  // namespace
 
@@ -96,7 +72,7 @@ QString FromFileName(std::string_view name) {
     if (to > from) out += QString::fromUtf8(name.data() + from, static_cast<qsizetype>(to - from));
   };
   for (std::size_t i = 0; i < name.size();) {
-    if (const std::size_t n = Utf8Length(name.substr(i))) {
+    if (const std::size_t n = codepage::Utf8Length(name.substr(i))) {
       i += n;
       continue;
     }
