@@ -572,8 +572,12 @@ TEST_F(FileCommands, SaveProposalsByWhereTheDeclarationCameFrom) {
     }
     TScript script;
     TMainForm& w = Make(arguments);
-    if (c.Source) EXPECT_EQ(w.DocFileName, arguments[0]);
-    if (c.RemoveFolder) ASSERT_TRUE(QDir(QFileInfo(arguments[0]).absolutePath()).removeRecursively());
+    if (c.Source) {
+      EXPECT_EQ(w.DocFileName, arguments[0]);
+    }
+    if (c.RemoveFolder) {
+      ASSERT_TRUE(QDir(QFileInfo(arguments[0]).absolutePath()).removeRecursively());
+    }
     if (c.English) w.FlashButton4->click();
     script.CancelFile();
     w.FBSav->click();
@@ -633,8 +637,9 @@ TEST_F(FileCommands, SaveAsksBeforeReplacingAFileAnotherProgramChanged) {
     EXPECT_TRUE(script.AllUsed());
     const QStringList boxes = script.BoxTexts();
     ASSERT_EQ(boxes.size(), c.Asked ? 2 : 1) << boxes.join(" | ").toStdString();
-    if (c.Asked)
+    if (c.Asked) {
       EXPECT_EQ(boxes[1], QStringLiteral("Файл «schmidt.nrd» изменён другой программой после открытия. Заменить его?"));
+    }
     if (c.Replaced) {
       EXPECT_EQ(IncomesIn(file).size(), 3);
       EXPECT_FALSE(w.isWindowModified());

@@ -295,7 +295,9 @@ TEST(DroppedDeclaration, OneLocalNrdFileOnly) {
     SCOPED_TRACE(c.Case);
     const std::optional<QString> file = DroppedDeclaration(c.Data.get());
     ASSERT_EQ(file.has_value(), c.File.has_value());
-    if (file) EXPECT_EQ(text1251::FileName(*file), text1251::FileName(*c.File));
+    if (file) {
+      EXPECT_EQ(text1251::FileName(*file), text1251::FileName(*c.File));
+    }
   }
   EXPECT_EQ(DroppedDeclaration(nullptr), std::nullopt);
 }
@@ -404,7 +406,9 @@ TEST_F(RecentFiles, TheWindowKeepsItsSizeAndPlaceNeverBelowItsMinimumNorOffTheSc
     keep(c.Size, c.At);
     TMainForm& restored = Make();
     const QRect frame = restored.frameGeometry();
-    if (c.Restored) EXPECT_EQ(restored.size(), *c.Restored);
+    if (c.Restored) {
+      EXPECT_EQ(restored.size(), *c.Restored);
+    }
     EXPECT_TRUE(area.contains(frame) && c.Placed(frame))
         << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     Window.reset();

@@ -228,7 +228,9 @@ TEST_F(Recovery, SaveAfterTheRecoveryStillSeesAnotherProgramsChange) {
     const QStringList texts = script.BoxTexts();
     EXPECT_EQ(texts.size(), changed ? 3 : 2);
     EXPECT_EQ(texts.last().contains(QStringLiteral("изменён другой программой")), changed);
-    if (changed) EXPECT_EQ(ReadAll(file), onDisk);
+    if (changed) {
+      EXPECT_EQ(ReadAll(file), onDisk);
+    }
     EXPECT_EQ(w.HasUnsavedChanges(), changed);
     Window.reset();
     QDir(State()).removeRecursively();

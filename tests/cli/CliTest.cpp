@@ -1096,8 +1096,12 @@ TEST_F(CliTest, ExportNeverWritesOverItsOwnInput) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const QString nrd = Build(Fixture("complete.json"), QLatin1String(c.Input));
-    if (c.HardLinkTo) ASSERT_EQ(::link(QFile::encodeName(nrd).constData(), QFile::encodeName(exported).constData()), 0);
-    if (c.LinkTo) ASSERT_TRUE(QFile::link(QLatin1String(c.LinkTo), exported));
+    if (c.HardLinkTo) {
+      ASSERT_EQ(::link(QFile::encodeName(nrd).constData(), QFile::encodeName(exported).constData()), 0);
+    }
+    if (c.LinkTo) {
+      ASSERT_TRUE(QFile::link(QLatin1String(c.LinkTo), exported));
+    }
     const QByteArray before = ReadBytes(nrd);
     const TRun r = Cli({"export", nrd, "--dir", dir_.path(), "--now", "15.06.2004 10:30:05"});
     EXPECT_EQ(r.Code, 2) << r;
@@ -1149,7 +1153,9 @@ TEST_F(CliTest, OutputsThatAreNotRegularFilesOrArePlantedLinksAreRefused) {
   ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/fd/1"), toStdout));
   const QString device = Path("null");
   const bool root = geteuid() == 0;
-  if (root) ASSERT_EQ(mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  if (root) {
+    ASSERT_EQ(mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  }
   const QString folder = Path("folder");
   ASSERT_TRUE(QDir().mkdir(folder));
   const QString notRegular = QStringLiteral("это не обычный файл, а %1; записывается только в обычный файл");
@@ -1167,7 +1173,9 @@ TEST_F(CliTest, OutputsThatAreNotRegularFilesOrArePlantedLinksAreRefused) {
   for (const char* name : {"planted.nrd", "planted.pdf", "O5678902.001"}) {
     const QByteArray link = QFile::encodeName(shared + "/" + QLatin1String(name));
     ASSERT_TRUE(QFile::link(victim, QFile::decodeName(link)));
-    if (root) ASSERT_EQ(lchown(link.constData(), 12345, static_cast<gid_t>(-1)), 0);
+    if (root) {
+      ASSERT_EQ(lchown(link.constData(), 12345, static_cast<gid_t>(-1)), 0);
+    }
   }
   const QString pdfToday = QStringLiteral("15.06.2004");
   struct Case {

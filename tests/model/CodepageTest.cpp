@@ -13,7 +13,9 @@ TEST(Codepage, RoundTripsEvery1251Byte) {
     auto back = Utf8ToCp1251(Cp1251ToUtf8(one));
     ASSERT_TRUE(back.has_value()) << b;
     EXPECT_EQ(*back, one) << b;
-    if (b >= 0x80) EXPECT_EQ(Utf8Of(static_cast<unsigned char>(b)), Cp1251ToUtf8(one)) << b;
+    if (b >= 0x80) {
+      EXPECT_EQ(Utf8Of(static_cast<unsigned char>(b)), Cp1251ToUtf8(one)) << b;
+    }
     all += one;
   }
   EXPECT_EQ(Utf8ToCp1251(Cp1251ToUtf8(all)), all);

@@ -126,7 +126,9 @@ TEST(IncomeList, SourceNamesStayWithTheirEntries) {
     EXPECT_EQ(list[i].Code, expected[i].first);
     EXPECT_EQ(list.SourceName(i), expected[i].second);
     EXPECT_EQ(copy[i].Code, expected[i].first);
-    if (i > 0) EXPECT_EQ(copy.SourceName(i), expected[i].second);
+    if (i > 0) {
+      EXPECT_EQ(copy.SourceName(i), expected[i].second);
+    }
     bytes += expected[i].second.size();
   }
   EXPECT_EQ(list.SourceNameBytes(), bytes);
