@@ -22,6 +22,7 @@
 
 #include "TempDir.h"
 #include "model/DeclClass.h"
+#include "SavedFiles.h"
 #include "storage/AtomicFile.h"
 #include "storage/DeclFile.h"
 #include "storage/InPlaceJournal.h"
@@ -30,47 +31,16 @@
 
 namespace {
 
-// A declaration of some size; `tag` (three letters) tells one from another,
-// and tags of one length give files of one size.
-void Fill(TDeclClass& d, int incomes, const std::string& tag) {
-  d.Person.Info.Surname = tag;
-  for (int i = 0; i < incomes; ++i) {
-    TPercent e;
-    e.Code = 1000 + i;
-    const std::string name = tag + " source " + std::to_string(i);
-    e.Amount = Money::FromUnits(12345 + i);
-    e.Rate = Money::FromRoubles(13);
-    d.IncomesSpecial.Add(e, name);
-  }
-}
+using saved_files::Bytes;
+using saved_files::Fill;
+using saved_files::Save;
 
-std::string Bytes(int incomes, const std::string& tag) {
-  TDeclClass d;
-  Fill(d, incomes, tag);
-  return SaveDeclarationToBytes(d);
-}
-
-void Save(const std::string& path, int incomes, const std::string& tag) {
-  TDeclClass d;
-  Fill(d, incomes, tag);
-  SaveDeclaration(d, path);
-}
-
-// Runs f in a child process; its exit code, or 1000 + the signal that ended it.
+// Runs f in a child process; 0 when it returned, else as saved_files::InChild.
 int InChild(const std::function<void()>& f) {
-  pid_t child = fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    try {
-      f();
-    } catch (...) {
-      _exit(98);
-    }
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  return saved_files::InChild([&] {
+    f();
+    return 0;
+  });
 }
 
 constexpr int kKilled = 1000 + SIGKILL;

@@ -21,6 +21,7 @@
 
 #include "TempDir.h"
 #include "model/DeclClass.h"
+#include "SavedFiles.h"
 #include "storage/AtomicFile.h"
 #include "storage/DocumentStorage.h"
 #include "storage/FileLoader.h"
@@ -31,48 +32,10 @@
 
 namespace {
 
-// A declaration of some size; `tag` tells one from another.
-void Fill(TDeclClass& d, int incomes, const std::string& tag) {
-  d.Person.Info.Surname = tag;
-  for (int i = 0; i < incomes; ++i) {
-    TPercent e;
-    e.Code = 1000 + i;
-    const std::string name = tag + " source " + std::to_string(i);
-    e.Amount = Money::FromUnits(12345 + i);
-    e.Rate = Money::FromRoubles(13);
-    d.IncomesSpecial.Add(e, name);
-  }
-}
-
-std::string Bytes(int incomes, const std::string& tag) {
-  TDeclClass d;
-  Fill(d, incomes, tag);
-  return SaveDeclarationToBytes(d);
-}
-
-void Save(const std::string& path, int incomes, const std::string& tag) {
-  TDeclClass d;
-  Fill(d, incomes, tag);
-  SaveDeclaration(d, path);
-}
-
-// Runs f in a child process and gives its exit code, or 1000 + the signal that ended it.
-int InChild(const std::function<int()>& f) {
-  pid_t child = fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    int code = 99;
-    try {
-      code = f();
-    } catch (...) {
-      code = 98;
-    }
-    _exit(code);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-}
+using saved_files::Bytes;
+using saved_files::Fill;
+using saved_files::Save;
+using saved_files::InChild;
 
 constexpr int kCannotBecomeUser = 77;
 

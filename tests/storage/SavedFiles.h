@@ -1,0 +1,60 @@
+#pragma once
+// Declarations of a given size for the save and journal tests, and a child
+// process to kill in the middle of a save.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "model/DeclClass.h"
+#include "storage/DeclFile.h"
+
+namespace saved_files {
+
+// A declaration of some size; `tag` tells one from another, and tags of one
+// length give files of one size.
+inline void Fill(TDeclClass& d, int incomes, const std::string& tag) {
+  d.Person.Info.Surname = tag;
+  for (int i = 0; i < incomes; ++i) {
+    TPercent e;
+    e.Code = 1000 + i;
+    e.Amount = Money::FromUnits(12345 + i);
+    e.Rate = Money::FromRoubles(13);
+    d.IncomesSpecial.Add(e, tag + " source " + std::to_string(i));
+  }
+}
+
+inline std::string Bytes(int incomes, const std::string& tag) {
+  TDeclClass d;
+  Fill(d, incomes, tag);
+  return SaveDeclarationToBytes(d);
+}
+
+inline void Save(const std::string& path, int incomes, const std::string& tag) {
+  TDeclClass d;
+  Fill(d, incomes, tag);
+  SaveDeclaration(d, path);
+}
+
+// Runs f in a child process and gives its exit code (98 for an exception), or
+// 1000 + the signal that ended it.
+inline int InChild(const std::function<int()>& f) {
+  pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    int code = 99;
+    try {
+      code = f();
+    } catch (...) {
+      code = 98;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+}  // namespace saved_files
