@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "storage/FileIo.h"
 #include "storage/FilePath.h"
 #include "storage/InPlaceJournal.h"
 #include "storage/StorageErrors.h"
@@ -140,21 +141,6 @@ bool CopyAttributes(int from, int to) {
   const bool set = ::acl_set_fd(to, acl) == 0 || errno == ENOTSUP;
   ::acl_free(acl);
   return set;
-}
-
-bool WriteAll(int fd, std::string_view bytes, off_t at) {
-  while (!bytes.empty()) {
-    ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-    at += n;
-  }
-  return true;
 }
 
 bool ReadAll(int fd, std::string& out) {

@@ -16,6 +16,7 @@
 #include <new>
 #include <system_error>
 
+#include "storage/FileIo.h"
 #include "storage/FilePath.h"
 
 namespace {
@@ -366,17 +367,12 @@ void TInPlaceJournal::Remove() noexcept {
 }
 
 bool WritePieces(int fd, std::string_view bytes, off_t at, const TJournalStep& step, std::string_view part) {
+  const std::size_t size = pieceSize ? pieceSize : bytes.size();
   while (!bytes.empty()) {
-    const std::size_t piece = pieceSize ? std::min(pieceSize, bytes.size()) : bytes.size();
-    ssize_t n = ::pwrite(fd, bytes.data(), piece, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-    at += n;
+    const std::size_t piece = std::min(size, bytes.size());
+    if (!WriteAll(fd, bytes.substr(0, piece), at)) return false;
+    bytes.remove_prefix(piece);
+    at += static_cast<off_t>(piece);
     if (step && pieceSize && !bytes.empty()) step(part);
   }
   return true;
