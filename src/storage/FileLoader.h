@@ -50,5 +50,7 @@ private:
   std::uint8_t* view_ = nullptr;
   bool mapped_ = false;
   int fd_ = -1;
-  std::unique_ptr<std::uint8_t[]> memory_;  // the bytes of a file
+  std::unique_ptr<std::uint8_t[]> memory_;  // the bytes of a small file
+  void* pages_ = nullptr;                    // or of a large one: pages of their own
+  std::size_t pagesSize_ = 0;
 };

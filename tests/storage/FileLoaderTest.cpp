@@ -91,4 +91,36 @@ TEST_F(FileLoader, MemoryOfTheCallersIsWritableAndNeverEmpty) {
   EXPECT_EQ(Catch<mEMemoryAllocate>([&] { mTFileLoader none(bytes, 0); }).ErrorCode, 25);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVELIA_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVELIA_TEST_ASAN 1
+#endif
+#endif
+
+// A large file is read into pages of its own: every byte as in the file, a
+// file of an odd size too, and nothing readable past its end in the
+// sanitizer build.
+TEST_F(FileLoader, ALargeFileReadsWholeIntoPagesOfItsOwn) {
+  for (std::size_t size : {std::size_t{4} << 20, (std::size_t{5} << 20) + 12345}) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 12));
+    const std::string path = Path("large.nrd");
+    WriteBytes(path, bytes);
+    mTFileLoader loader(path);
+    ASSERT_EQ(loader.MapSize(), size);
+    EXPECT_EQ(std::memcmp(loader.View(), bytes.data(), size), 0);
+#ifdef TAVELIA_TEST_ASAN
+    const std::uint8_t* end = loader.View() + size;
+    EXPECT_DEATH(
+        {
+          volatile std::uint8_t c = end[0];
+          (void)c;
+        },
+        "AddressSanitizer");  // poisoned, or past the pages altogether
+#endif
+  }
+}
+
 }  // namespace
