@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "pdf") == 0) return RunPdf(argc, argv);
   // The system's own words (strerror) in the user's language, as they always
   // were; numbers are read and written by rules of their own, whatever the locale.
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_MESSAGES, "");
+  std::setlocale(LC_CTYPE, "");
   // File names are taken as the bytes they are.
   argc = WithoutQtArguments(argc, argv);
   return cli::Run(argc, argv);
