@@ -436,23 +436,17 @@ namespace {
 // What each byte of a 1251 text becomes: its UTF-8, an escape ("\n",
 // "\u001f") or itself, at most six bytes, with the count in the last byte.
 // Written eight bytes at a time, so that a text costs a load and a store a
-// byte.
-struct TEscapes {
-  std::uint64_t Of[256];
-
+// byte. The bytes from 0x80 are filled when the first of them comes: their
+// UTF-8 comes from the code page's tables, which take loading.
+class TEscapes {
+public:
   TEscapes() {
     static constexpr char kHex[] = "0123456789abcdef";
-    for (unsigned u = 0; u < 256; ++u) {
+    for (unsigned u = 0; u < 0x80; ++u) {
       char e[8] = {};
       std::size_t n = 0;
       const char c = static_cast<char>(u);
-      // 0x98 is the C1 control U+0098, which a terminal may act on: escaped
-      // like the other control characters.
-      if (u >= 0x80 && u != 0x98) {
-        const std::string_view utf8 = codepage::Utf8Of(static_cast<unsigned char>(u));
-        n = std::min<std::size_t>(utf8.size(), 6);
-        std::memcpy(e, utf8.data(), n);
-      } else if (u >= 0x20 && u < 0x80 && c != '"' && c != '\\') {
+      if (u >= 0x20 && c != '"' && c != '\\') {
         e[n++] = c;
       } else {
         e[n++] = '\\';
@@ -471,10 +465,38 @@ struct TEscapes {
             n += 5;
         }
       }
-      e[7] = static_cast<char>(n);
-      std::memcpy(&Of[u], e, 8);
+      Set(u, e, n);
     }
   }
+  std::uint64_t Of(unsigned char u) {
+    if (u >= 0x80 && !high_) [[unlikely]]
+      FillHigh();
+    return of_[u];
+  }
+
+private:
+  void FillHigh() {
+    for (unsigned u = 0x80; u < 0x100; ++u) {
+      // 0x98 is the C1 control U+0098, which a terminal may act on: escaped
+      // like the other control characters.
+      if (u == 0x98) {
+        Set(u, "\\u0098", 6);
+        continue;
+      }
+      const std::string_view utf8 = codepage::Utf8Of(static_cast<unsigned char>(u));
+      Set(u, utf8.data(), std::min<std::size_t>(utf8.size(), 6));
+    }
+    high_ = true;
+  }
+  void Set(unsigned u, const char* text, std::size_t n) {
+    char e[8] = {};
+    std::memcpy(e, text, n);
+    e[7] = static_cast<char>(n);
+    std::memcpy(&of_[u], e, 8);
+  }
+
+  std::uint64_t of_[256] = {};
+  bool high_ = false;
 };
 
 // Eight bytes of text that stay as they are: printable ASCII, no quote, no
@@ -604,8 +626,8 @@ private:
     for (; p != end; ++p) out = Escaped(*p, out);
     return out;
   }
-  char* Escaped(char c, char* out) const {
-    const std::uint64_t e = escapes_.Of[static_cast<unsigned char>(c)];
+  char* Escaped(char c, char* out) {
+    const std::uint64_t e = escapes_.Of(static_cast<unsigned char>(c));
     std::memcpy(out, &e, 8);
     return out + (e >> 56);
   }
@@ -637,7 +659,7 @@ private:
   bool compact_;
   int depth_ = 0;
   bool first_ = true;
-  const TEscapes escapes_;
+  TEscapes escapes_;
 };
 
 void TJsonWriter::Incomes(const TIncomeList& list) {
