@@ -613,6 +613,7 @@ private:
   char* Escaped(std::string_view cp1251, char* out) {
     const char* p = cp1251.data();
     const char* end = p + cp1251.size();
+    bool plain = true;  // so far each byte is itself
     for (; end - p >= 8; p += 8) {
       std::uint64_t x;
       std::memcpy(&x, p, 8);
@@ -621,7 +622,19 @@ private:
         out += 8;
         continue;
       }
+      plain = false;
       for (int i = 0; i < 8; ++i) out = Escaped(p[i], out);
+    }
+    if (p == end) return out;
+    // The rest of a plain text: the last eight bytes, over some written already.
+    if (plain && cp1251.size() >= 8) {
+      const std::size_t rest = static_cast<std::size_t>(end - p);
+      std::uint64_t x;
+      std::memcpy(&x, end - 8, 8);
+      if (Plain8(x)) {
+        std::memcpy(out + rest - 8, end - 8, 8);
+        return out + rest;
+      }
     }
     for (; p != end; ++p) out = Escaped(*p, out);
     return out;
