@@ -528,6 +528,11 @@ struct TPiece {
 // Writes the declaration in the indented form, without building the
 // document: keys in order, four blanks a level (or none, compact). The text is
 // made in a buffer of its own and handed on a piece at a time.
+//
+// Not RapidJSON's writer, which the --json lines use around it: that one
+// writes "\u001F" where dump has always written "\u001f", leaves U+0098 as
+// it is, and writes an empty list as "[]" where dump writes "[\n    ]"; the
+// bytes of dump stay what they were.
 class TJsonWriter {
 public:
   TJsonWriter(const std::function<void(std::string_view)>& sink, bool compact)
