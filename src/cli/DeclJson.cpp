@@ -433,9 +433,106 @@ void FromJsonText(std::string& input, TDeclClass& decl) {
 
 namespace {
 
+// What each byte of a 1251 text becomes: its UTF-8, an escape ("\n",
+// "\u001f") or itself, at most six bytes, with the count in the last byte.
+// Written eight bytes at a time, so that a text costs a load and a store a
+// byte. The bytes from 0x80 are filled when the first of them comes: their
+// UTF-8 comes from the code page's tables, which take loading.
+class TEscapes {
+public:
+  TEscapes() {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (unsigned u = 0; u < 0x80; ++u) {
+      char e[8] = {};
+      std::size_t n = 0;
+      const char c = static_cast<char>(u);
+      if (u >= 0x20 && c != '"' && c != '\\') {
+        e[n++] = c;
+      } else {
+        e[n++] = '\\';
+        switch (c) {
+          case '"': e[n++] = '"'; break;
+          case '\\': e[n++] = '\\'; break;
+          case '\b': e[n++] = 'b'; break;
+          case '\f': e[n++] = 'f'; break;
+          case '\n': e[n++] = 'n'; break;
+          case '\r': e[n++] = 'r'; break;
+          case '\t': e[n++] = 't'; break;
+          default:
+            std::memcpy(e + n, "u00", 3);
+            e[n + 3] = kHex[u >> 4];
+            e[n + 4] = kHex[u & 15];
+            n += 5;
+        }
+      }
+      Set(u, e, n);
+    }
+  }
+  std::uint64_t Of(unsigned char u) {
+    if (u >= 0x80 && !high_) [[unlikely]]
+      FillHigh();
+    return of_[u];
+  }
+
+private:
+  void FillHigh() {
+    for (unsigned u = 0x80; u < 0x100; ++u) {
+      // 0x98 is the C1 control U+0098, which a terminal may act on: escaped
+      // like the other control characters.
+      if (u == 0x98) {
+        Set(u, "\\u0098", 6);
+        continue;
+      }
+      const std::string_view utf8 = codepage::Utf8Of(static_cast<unsigned char>(u));
+      Set(u, utf8.data(), std::min<std::size_t>(utf8.size(), 6));
+    }
+    high_ = true;
+  }
+  void Set(unsigned u, const char* text, std::size_t n) {
+    char e[8] = {};
+    std::memcpy(e, text, n);
+    e[7] = static_cast<char>(n);
+    std::memcpy(&of_[u], e, 8);
+  }
+
+  std::uint64_t of_[256] = {};
+  bool high_ = false;
+};
+
+// Eight bytes of text that stay as they are: printable ASCII, no quote, no
+// backslash.
+inline bool Plain8(std::uint64_t x) {
+  constexpr std::uint64_t k01 = 0x0101010101010101u, k80 = 0x8080808080808080u;
+  auto hasZero = [](std::uint64_t v) { return (v - k01) & ~v & k80; };
+  const std::uint64_t below20 = (x - 0x20 * k01) & ~x & k80;
+  return ((x & k80) | below20 | hasZero(x ^ ('"' * k01)) | hasZero(x ^ ('\\' * k01))) == 0;
+}
+
+// The piece of an income between two of its values: a short constant text,
+// copied whole in a fixed width (no call, no loop) and advanced by its length.
+struct TPiece {
+  static constexpr std::size_t kWidth = 64;
+  char Text[kWidth] = {};
+  std::size_t Size = 0;
+
+  explicit TPiece(std::string_view s) : Size(s.size()) {
+    if (s.size() > kWidth) throw std::length_error("JSON piece wider than its copy");
+    std::memcpy(Text, s.data(), s.size());
+  }
+  char* Put(char* out) const {
+    std::memcpy(out, Text, kWidth);
+    return out + Size;
+  }
+};
+
 // Writes the declaration in the indented form, without building the
 // document: keys in order, four blanks a level (or none, compact). The text is
 // made in a buffer of its own and handed on a piece at a time.
+//
+// Not RapidJSON's writer, which the --json lines use around it: that one
+// writes "\u001F" where dump has always written "\u001f", leaves U+0098 as
+// it is, and writes an empty list as "[]" where dump writes "[\n    ]"; the
+// bytes of dump stay what they were.
 class TJsonWriter {
 public:
   TJsonWriter(const std::function<void(std::string_view)>& sink, bool compact)
@@ -475,19 +572,10 @@ public:
     std::memcpy(at_, "\": ", 3);
     at_ += compact_ ? 2 : 3;
   }
-  void Element() {
-    Room(kNext);
-    Next();
-  }
   void Text(std::string_view cp1251) {
     Room(1);
     *at_++ = '"';
-    // A piece at a time: each byte becomes at most six ("\u00XX").
-    for (std::size_t from = 0; from < cp1251.size(); from += kPiece) {
-      const std::string_view piece = cp1251.substr(from, kPiece);
-      Room(6 * piece.size());
-      at_ = Escaped(piece, at_);
-    }
+    TextBody(cp1251);
     Room(1);
     *at_++ = '"';
   }
@@ -501,51 +589,65 @@ public:
     Room(20);
     at_ = std::to_chars(at_, at_ + 20, v).ptr;
   }
+  // A list of incomes, each as Open, Key and the rest would write it: the
+  // texts between the values are made once for the depth the list is at.
+  void Incomes(const TIncomeList& list);
 
 private:
   // Handed on when this much is made; room for the longest piece beyond it.
   static constexpr std::size_t kChunk = 64 * 1024;
   static constexpr std::size_t kPiece = 4096;
-  static constexpr std::size_t kSize = kChunk + 6 * kPiece + 64;
+  static constexpr std::size_t kEscapedRoom = 8;
+  static constexpr std::size_t kSize = kChunk + kEscapedRoom * kPiece + 64;
   static constexpr int kMaxIndent = 16;  // four levels deep at most
   static constexpr std::size_t kNext = 2 + kMaxIndent;
 
+  // The text between the quotes, a piece at a time: each byte becomes at
+  // most six, and eight are written.
+  void TextBody(std::string_view cp1251) {
+    for (std::size_t from = 0; from < cp1251.size(); from += kPiece) {
+      const std::string_view piece = cp1251.substr(from, kPiece);
+      Room(kEscapedRoom * piece.size());
+      at_ = Escaped(piece, at_);
+    }
+  }
   // Makes sure of n bytes (at most a piece's worth).
   void Room(std::size_t n) {
     if (static_cast<std::size_t>(at_ - buffer_.get()) + n > kChunk) Flush();
   }
-  static char* Escaped(std::string_view cp1251, char* out) {
-    for (char c : cp1251) {
-      const auto u = static_cast<unsigned char>(c);
-      // 0x98 is the C1 control U+0098, which a terminal may act on: escaped
-      // like the other control characters.
-      if (u >= 0x80 && u != 0x98) {
-        const std::string_view utf8 = codepage::Utf8Of(u);
-        std::memcpy(out, utf8.data(), utf8.size());
-        out += utf8.size();
-      } else if (u >= 0x20 && u < 0x80 && c != '"' && c != '\\') {
-        *out++ = c;
-      } else {
-        *out++ = '\\';
-        switch (c) {
-          case '"': *out++ = '"'; break;
-          case '\\': *out++ = '\\'; break;
-          case '\b': *out++ = 'b'; break;
-          case '\f': *out++ = 'f'; break;
-          case '\n': *out++ = 'n'; break;
-          case '\r': *out++ = 'r'; break;
-          case '\t': *out++ = 't'; break;
-          default: {
-            static constexpr char kHex[] = "0123456789abcdef";
-            std::memcpy(out, "u00", 3);
-            out[3] = kHex[u >> 4];
-            out[4] = kHex[u & 15];
-            out += 5;
-          }
-        }
+  char* Escaped(std::string_view cp1251, char* out) {
+    const char* p = cp1251.data();
+    const char* end = p + cp1251.size();
+    bool plain = true;  // so far each byte is itself
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t x;
+      std::memcpy(&x, p, 8);
+      if (Plain8(x)) {
+        std::memcpy(out, p, 8);
+        out += 8;
+        continue;
+      }
+      plain = false;
+      for (int i = 0; i < 8; ++i) out = Escaped(p[i], out);
+    }
+    if (p == end) return out;
+    // The rest of a plain text: the last eight bytes, over some written already.
+    if (plain && cp1251.size() >= 8) {
+      const std::size_t rest = static_cast<std::size_t>(end - p);
+      std::uint64_t x;
+      std::memcpy(&x, end - 8, 8);
+      if (Plain8(x)) {
+        std::memcpy(out + rest - 8, end - 8, 8);
+        return out + rest;
       }
     }
+    for (; p != end; ++p) out = Escaped(*p, out);
     return out;
+  }
+  char* Escaped(char c, char* out) {
+    const std::uint64_t e = escapes_.Of(static_cast<unsigned char>(c));
+    std::memcpy(out, &e, 8);
+    return out + (e >> 56);
   }
   void Next() {
     if (!first_) *at_++ = ',';
@@ -564,6 +666,10 @@ private:
     sink_(std::string_view(buffer_.get(), static_cast<std::size_t>(at_ - buffer_.get())));
     at_ = buffer_.get();
   }
+  // The line break and indent of the given depth, as Next and Close write them.
+  std::string Break(int depth) const {
+    return compact_ ? std::string() : '\n' + std::string(static_cast<std::size_t>(std::min(depth, kMaxIndent / 4)) * 4, ' ');
+  }
 
   const std::function<void(std::string_view)>& sink_;
   std::unique_ptr<char[]> buffer_;
@@ -571,7 +677,76 @@ private:
   bool compact_;
   int depth_ = 0;
   bool first_ = true;
+  TEscapes escapes_;
 };
+
+void TJsonWriter::Incomes(const TIncomeList& list) {
+  Open('[');
+  if (!list.empty()) {
+    // {"Amount": "…", "Code": …, "Rate": "…", "SourceName": "…",
+    //  "TaxWithheld": "…", "TaxableAmount": "…"}, keys in byte order.
+    const std::string key = Break(depth_ + 1) + '"';
+    const std::string colon = compact_ ? "\":" : "\": ";
+    const TPiece first(Break(depth_) + '{' + key + "Amount" + colon + '"');
+    const TPiece next(',' + Break(depth_) + '{' + key + "Amount" + colon + '"');
+    const TPiece code("\"," + key + "Code" + colon);
+    const TPiece rate(',' + key + "Rate" + colon + '"');
+    const TPiece name("\"," + key + "SourceName" + colon + '"');
+    const TPiece withheld("\"," + key + "TaxWithheld" + colon + '"');
+    const TPiece taxable("\"," + key + "TaxableAmount" + colon + '"');
+    const TPiece close('"' + Break(depth_) + '}');
+    // Most entries share their rate with the one before, and many tax the
+    // whole amount: those texts are copied, not made again.
+    bool rated = false;
+    Money lastRate;
+    char rateText[24] = {};
+    std::size_t rateSize = 0;
+    // The most one entry takes besides its source name.
+    constexpr std::size_t kEntry = 8 * TPiece::kWidth + 4 * 24 + 16;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const TPercent& p = list[i];
+      const std::string_view source = list.SourceName(i);
+      const bool inPlace = source.size() <= kPiece;
+      Room(kEntry + (inPlace ? kEscapedRoom * source.size() : 0));
+      char* out = (i == 0 ? first : next).Put(at_);
+      char amount[24] = {};
+      const std::size_t amountSize = p.Amount.ToChars(amount);
+      std::memcpy(out, amount, sizeof amount);
+      out += amountSize;
+      out = code.Put(out);
+      out = std::to_chars(out, out + 11, p.Code).ptr;
+      out = rate.Put(out);
+      if (!rated || p.Rate != lastRate) {
+        rated = true;
+        lastRate = p.Rate;
+        rateSize = p.Rate.ToChars(rateText);
+      }
+      std::memcpy(out, rateText, sizeof rateText);
+      out += rateSize;
+      out = name.Put(out);
+      if (inPlace) {
+        out = Escaped(source, out);
+      } else {
+        at_ = out;
+        TextBody(source);
+        Room(kEntry);
+        out = at_;
+      }
+      out = withheld.Put(out);
+      out += p.TaxWithheld.ToChars(out);
+      out = taxable.Put(out);
+      if (p.TaxableAmount == p.Amount) {
+        std::memcpy(out, amount, sizeof amount);
+        out += amountSize;
+      } else {
+        out += p.TaxableAmount.ToChars(out);
+      }
+      at_ = close.Put(out);
+    }
+    first_ = false;
+  }
+  Close(']');
+}
 
 // The keys of a record in the order the document gives them (byte order).
 template <class Record, std::size_t N>
@@ -587,29 +762,6 @@ void WriteRecord(TJsonWriter& w, const Record& record, const TextKey<Record> (&k
   w.Close('}');
 }
 
-void WriteIncomes(TJsonWriter& w, const TIncomeList& list) {
-  w.Open('[');
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const TPercent& p = list[i];
-    w.Element();
-    w.Open('{');
-    w.Key("Amount");
-    w.Amount(p.Amount);
-    w.Key("Code");
-    w.Number(p.Code);
-    w.Key("Rate");
-    w.Amount(p.Rate);
-    w.Key("SourceName");
-    w.Text(list.SourceName(i));
-    w.Key("TaxWithheld");
-    w.Amount(p.TaxWithheld);
-    w.Key("TaxableAmount");
-    w.Amount(p.TaxableAmount);
-    w.Close('}');
-  }
-  w.Close(']');
-}
-
 void WriteDocument(const TDeclClass& decl, const std::function<void(std::string_view)>& sink, bool compact) {
   TJsonWriter w(sink, compact);
   w.Open('{');
@@ -622,9 +774,9 @@ void WriteDocument(const TDeclClass& decl, const std::function<void(std::string_
   w.Key("ExpenseDocSheets");
   w.Text(decl.ExpenseDocSheets);
   w.Key("Incomes30");
-  WriteIncomes(w, decl.Incomes30);
+  w.Incomes(decl.Incomes30);
   w.Key("IncomesSpecial");
-  WriteIncomes(w, decl.IncomesSpecial);
+  w.Incomes(decl.IncomesSpecial);
   w.Key("InspectionCode");
   w.Text(decl.InspectionCode);
   w.Key("Person");

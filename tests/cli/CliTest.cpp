@@ -272,6 +272,31 @@ std::vector<TRoundTrip> RoundTrips() {
     Set(controls, {"Person", "Doc", "DocIssueDate"}, QStringLiteral("  .  .    "));
     cases.push_back({"control characters, quotes, empty date mask", controls, controls});
   }
+  {
+    // dump copies eight plain bytes at a time and the rest a byte at a time:
+    // a character to escape or to widen at every place of texts around those
+    // steps, and one text longer than the pieces it is written in (U+0098,
+    // which Qt's writer leaves as it is, has a test of its own below). The rates
+    // and amounts repeat and change, as dump copies a repeated one.
+    const QString specials[] = {"\"", "\\", "\n", QString(QChar(0x1F)), QString(QChar(0x7F)), "Ж", "№", "/"};
+    const QString plain = "abcdefghijklmnopq";
+    QJsonArray special;
+    auto add = [&](const QString& name) {
+      const int i = static_cast<int>(special.size());
+      const char* rate = i % 5 < 3 ? "13" : i % 5 == 3 ? "-922337203685477.5808" : "0.0001";
+      const QString amount = QString::number(i % 3) + ".5";
+      special.append(QJsonObject{{"Code", i}, {"SourceName", name}, {"Amount", amount}, {"TaxWithheld", "0"},
+                                 {"Rate", rate}, {"TaxableAmount", i % 4 ? amount : QStringLiteral("7")}});
+    };
+    for (qsizetype n = 0; n <= plain.size(); ++n) {
+      add(plain.left(n));
+      for (const QString& c : specials)
+        for (qsizetype at = 0; at < n; ++at) add(plain.left(n).replace(at, 1, c));
+    }
+    add(QString(5000, 'x') + specials[0] + QString(3000, QChar(0x416)) + specials[3]);
+    cases.push_back({"texts escaped at every place of the steps dump takes", WithIncomes({}, special),
+                     WithIncomes({}, special)});
+  }
   return cases;
 }
 
