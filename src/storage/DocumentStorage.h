@@ -43,6 +43,17 @@ public:
   // finds each as the next value and walks the container once.
   void OpenStream(std::string_view name);
 
+  // Entry k's stream read in file order, in one go, for the common case:
+  // when the walk sits at it (its name as the writer gives it, "@Income" and
+  // k, is the next value and was not met before) and the n values after it
+  // can all be read and none of them begins with "@", their bytes go to
+  // values and the place after them is returned; 0 otherwise. Nothing
+  // changes: TakeStream then moves there, as OpenStream and n reads would.
+  // A caller that finds 0, or cannot use the values, reads the stream value
+  // by value instead, with every refusal of those reads.
+  std::uint64_t PeekIncomeStream(std::uint16_t k, std::string_view* values, std::size_t n) const;
+  void TakeIncomeStream(std::uint16_t k, std::uint64_t end);
+
   std::string ReadString();
   std::int32_t ReadInteger();  // accepts -2147483648 … 4294967295, the upper half as written for negatives
   // Any integer ReadInteger accepts; the low 16 bits are kept, as the
