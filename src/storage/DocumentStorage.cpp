@@ -293,36 +293,6 @@ void mTDocumentStorage::OpenStream(std::string_view name) {
   throw mEOpenStream(storage_msg::kNoStream, 210);
 }
 
-std::uint64_t mTDocumentStorage::PeekIncomeStream(std::uint16_t k, std::string_view* values, std::size_t n) const {
-  if (!opened_ || position_ != walked_ || indexCut_) return 0;
-  if (k < incomes_.size() && incomes_[k] != kNotMet) return 0;
-  // The name as IncomeNumber reads it back: at least three digits.
-  char name[12];
-  std::memcpy(name, "@Income", 7);
-  const std::size_t digits = k >= 10000 ? 5 : k >= 1000 ? 4 : 3;
-  std::uint32_t rest = k;
-  for (std::size_t i = 7 + digits; i > 7; --i, rest /= 10) name[i - 1] = static_cast<char>('0' + rest % 10);
-  const std::size_t nameSize = 7 + digits;
-  std::uint64_t pos = walked_;
-  if (size_ - pos < kLengthWidth + nameSize) return 0;
-  const std::uint8_t* p = base_ + pos;
-  if (LengthDigits(p) != static_cast<int>(nameSize) ||
-      !storage_value::SameBytes(reinterpret_cast<const char*>(p + kLengthWidth), name, nameSize))
-    return 0;
-  pos += kLengthWidth + nameSize;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (size_ - pos < kLengthWidth) return 0;
-    p = base_ + pos;
-    const int length = LengthDigits(p);
-    if (length < 0 || size_ - pos - kLengthWidth < static_cast<std::uint64_t>(length)) return 0;
-    // A value that may be a name would be remembered by the walk.
-    if (length > 0 && p[kLengthWidth] == kNamePrefix) return 0;
-    values[i] = std::string_view(reinterpret_cast<const char*>(p + kLengthWidth), static_cast<std::size_t>(length));
-    pos += kLengthWidth + static_cast<std::size_t>(length);
-  }
-  return pos;
-}
-
 void mTDocumentStorage::TakeIncomeStream(std::uint16_t k, std::uint64_t end) {
   // Where its values begin: after the name, whose length field says how long it is.
   const std::uint64_t after = walked_ + kLengthWidth + static_cast<std::uint64_t>(LengthDigits(base_ + walked_));
