@@ -363,6 +363,28 @@ void LoadEntry(mTDocumentStorage& storage, TPercent& e, std::string& sourceName,
   }
 }
 
+// Entry k as LoadEntry reads it, where the storage can give its values at
+// once (its own files, read in order): false, with nothing read, where it
+// cannot or a value is not what LoadEntry takes, and LoadEntry then says why.
+// The source name stays in the loader's memory.
+bool LoadEntryAtOnce(mTDocumentStorage& storage, TPercent& e, std::string_view& sourceName, std::uint16_t k) {
+  std::string_view v[6];
+  const std::uint64_t end = storage.PeekIncomeStream(k, v, 6);
+  if (end == 0) return false;
+  using namespace storage_value;
+  if (!Integer(v[0], e.Code) || !Amount(v[2], e.Amount) || !Amount(v[3], e.TaxWithheld) || !Amount(v[4], e.Rate) ||
+      !Amount(v[5], e.TaxableAmount))
+    return false;
+  sourceName = UpToZero(v[1]);
+  try {
+    storage.TakeIncomeStream(k, end);
+  } catch (mEPrivBase& x) {
+    x.ContextCode = 376;
+    throw;
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace decl_file_testing {
@@ -452,10 +474,15 @@ void LoadDeclarationFile(TDeclClass& d, const std::string& name) {
     at30.reserve(n, names);
     special.reserve(n, names);
     const Money thirty = Money::FromRoubles(30);
-    std::string name;
+    std::string read;
     for (std::uint32_t k = 0; k < n; ++k) {
       TPercent entry;
-      LoadEntry(storage, entry, name, static_cast<std::uint16_t>(k));
+      std::string_view name;
+      if (!LoadEntryAtOnce(storage, entry, name, static_cast<std::uint16_t>(k))) {
+        entry = {};
+        LoadEntry(storage, entry, read, static_cast<std::uint16_t>(k));
+        name = read;
+      }
       (entry.Rate == thirty ? at30 : special).Add(entry, name);
     }
   } catch (...) {

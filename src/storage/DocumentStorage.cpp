@@ -293,6 +293,13 @@ void mTDocumentStorage::OpenStream(std::string_view name) {
   throw mEOpenStream(storage_msg::kNoStream, 210);
 }
 
+void mTDocumentStorage::TakeIncomeStream(std::uint16_t k, std::uint64_t end) {
+  // Where its values begin: after the name, whose length field says how long it is.
+  const std::uint64_t after = walked_ + kLengthWidth + static_cast<std::uint64_t>(LengthDigits(base_ + walked_));
+  Meet({}, k, after);
+  walked_ = position_ = end;
+}
+
 void mTDocumentStorage::RefuseRead(const Codes& codes) const {
   if (!opened_) throw mEObjectAccess(storage_msg::kNotInitialised, codes.notOpened);
   if (position_ > size_ || size_ - position_ < kLengthWidth) throw mEBadStorage(storage_msg::kBadFormat, codes.pastEnd);

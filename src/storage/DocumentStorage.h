@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/Money.h"
+#include "storage/ValueRules.h"
 
 class mTFileLoader;
 
@@ -42,6 +43,17 @@ public:
   // carry it on: a reader that opens the streams in the order they lie
   // finds each as the next value and walks the container once.
   void OpenStream(std::string_view name);
+
+  // Entry k's stream read in file order, in one go, for the common case:
+  // when the walk sits at it (its name as the writer gives it, "@Income" and
+  // k, is the next value and was not met before) and the n values after it
+  // can all be read and none of them begins with "@", their bytes go to
+  // values and the place after them is returned; 0 otherwise. Nothing
+  // changes: TakeIncomeStream then moves there, as OpenStream and n reads would.
+  // A caller that finds 0, or cannot use the values, reads the stream value
+  // by value instead, with every refusal of those reads.
+  std::uint64_t PeekIncomeStream(std::uint16_t k, std::string_view* values, std::size_t n) const;
+  void TakeIncomeStream(std::uint16_t k, std::uint64_t end);
 
   std::string ReadString();
   std::int32_t ReadInteger();  // accepts -2147483648 … 4294967295, the upper half as written for negatives
@@ -112,6 +124,39 @@ private:
   std::vector<Stream> streams_;
   std::vector<std::uint32_t> table_;
 };
+
+// Inline: the loader's loop over the entries runs it beside its parsing.
+inline std::uint64_t mTDocumentStorage::PeekIncomeStream(std::uint16_t k, std::string_view* values, std::size_t n) const {
+  constexpr std::size_t kWidth = storage_value::kLengthWidth;
+  if (!opened_ || position_ != walked_ || indexCut_) return 0;
+  if (k < incomes_.size() && incomes_[k] != kNotMet) return 0;
+  // The name as IncomeNumber reads it back: at least three digits.
+  char name[12];
+  std::memcpy(name, "@Income", 7);
+  const std::size_t digits = k >= 10000 ? 5 : k >= 1000 ? 4 : 3;
+  std::uint32_t rest = k;
+  for (std::size_t i = 7 + digits; i > 7; --i, rest /= 10) name[i - 1] = static_cast<char>('0' + rest % 10);
+  const std::size_t nameSize = 7 + digits;
+  std::uint64_t pos = walked_;
+  if (size_ - pos < kWidth + nameSize) return 0;
+  const std::uint8_t* p = base_ + pos;
+  if (storage_value::LengthDigits(p) != static_cast<int>(nameSize) ||
+      !storage_value::SameBytes(reinterpret_cast<const char*>(p + kWidth), name, nameSize))
+    return 0;
+  pos += kWidth + nameSize;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (size_ - pos < kWidth) return 0;
+    p = base_ + pos;
+    const int length = storage_value::LengthDigits(p);
+    if (length < 0 || size_ - pos - kWidth < static_cast<std::uint64_t>(length)) return 0;
+    // A value that may be a name would be remembered by the walk.
+    if (length > 0 && p[kWidth] == '@') return 0;
+    const auto bytes = static_cast<std::size_t>(length);
+    values[i] = std::string_view(reinterpret_cast<const char*>(p + kWidth), bytes);
+    pos += kWidth + bytes;
+  }
+  return pos;
+}
 
 // Decimal number texts of the container; EConvertError when the text is not
 // such a number or does not fit.

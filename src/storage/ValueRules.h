@@ -22,6 +22,9 @@ inline int LengthDigits(const std::uint8_t* p) {
   std::memcpy(&w, p, 4);
   // Every byte 0x30..0x39: its high half is 3, and stays 3 with 6 added.
   if ((w & 0xF0F0F0F0u) != 0x30303030u || ((w + 0x06060606u) & 0xF0F0F0F0u) != 0x30303030u) return -1;
+  // Most values are shorter than 100 bytes: two digits, the shortest way
+  // (a walk waits on each length before it can read the next).
+  if ((w & 0xFFFFu) == 0x3030u) return static_cast<int>(((w >> 16) & 0xFu) * 10 + (w >> 24) - '0');
   // The first byte is the first digit: pairs, then the pair of pairs.
   std::uint32_t d = w & 0x0F0F0F0Fu;
   d = (d * 10 + (d >> 8)) & 0x00FF00FFu;

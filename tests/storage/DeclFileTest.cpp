@@ -396,6 +396,24 @@ TEST_F(DeclFile, EveryLayoutLoadsAsItsStreamsSay) {
        "loaded", &withIncome},
       {"an income missing", Header("TV_2003") + person + Value("@DeclInquiry") + Value("2") + income + avans,
        "mEOpenStream 210/376", &withIncome},
+      // Incomes read in order whose values are not in the form this program
+      // writes: each is read value by value, as any other.
+      {"an income's amounts in other forms",
+       Header("TV_2003") + person + Value("@DeclInquiry") + Value("1") + Value("@Income000") + Value("1010") +
+           Value("src") + Value(" 1") + Value("+2") + Value("13.00000") + Value(std::string("4\0x", 3)) + avans,
+       "loaded", &withIncome},
+      {"a source name with a zero byte",
+       Header("TV_2003") + person + Value("@DeclInquiry") + Value("1") + Value("@Income000") + Value("1010") +
+           Value(std::string("src\0rest", 8)) + Value("1") + Value("2") + Value("13") + Value("4") + avans,
+       "loaded", &withIncome},
+      {"an income's amount that is no number",
+       Header("TV_2003") + person + Value("@DeclInquiry") + Value("1") + Value("@Income000") + Value("1010") +
+           Value("src") + Value("1x") + Value("2") + Value("13") + Value("4") + avans,
+       "EConvertError", &fromParts},
+      {"an income's name met before as a text",
+       Header("TV_2003") + Value("@PersonNaim") + Value("@Income000") + person.substr(Value("@PersonNaim").size() + 4) +
+           Value("@DeclInquiry") + Value("1") + income + avans,
+       "EConvertError"},
       {"an amount that is no number", Header("TV_2003") + person + Value("@DeclInquiry") + Value("0") +
                                           Value("@Avans") + Value("5x"),
        "EConvertError"},
