@@ -186,6 +186,20 @@ std::size_t PadToTwoDecimals(char* text, std::size_t size) {
   return size;
 }
 
+// SUM2 of an amount into out (room for Money::kMaxTextSize + 3 bytes): what
+// PadToTwoDecimals makes of its PLAIN text, told by its fraction rather than
+// by a search of the text for its point. Returns the length.
+std::size_t Sum2Chars(Money amount, char* out) {
+  std::size_t n = amount.ToChars(out);
+  const std::int64_t fraction = amount.Units() % Money::kScale;
+  if (fraction == 0) {
+    std::memcpy(out + n, ".00", 3);
+    return n + 3;
+  }
+  if (fraction % (Money::kScale / 10) == 0) out[n++] = '0';  // one decimal digit
+  return n;
+}
+
 // The file's text, made straight into a buffer that is handed to the sink
 // whenever it fills: 4.6 MB of text never sit in memory at once.
 class TExportText {
@@ -229,7 +243,7 @@ public:
   // SUM2: PLAIN through TwoDecimals.
   void Sum2(Money amount) {
     Room(Money::kMaxTextSize + 3);
-    at_ += PadToTwoDecimals(at_, amount.ToChars(at_));
+    at_ += Sum2Chars(amount, at_);
   }
   void Number(long long v) {
     Room(20);
@@ -279,7 +293,7 @@ public:
     *p++ = ',';
     p = std::to_chars(p, p + 11, e.Code).ptr;
     *p++ = ',';
-    p += PadToTwoDecimals(p, e.Amount.ToChars(p));
+    p += Sum2Chars(e.Amount, p);
     *p++ = ',';
     if (withRate) {
       p += e.Rate.ToChars(p);

@@ -52,7 +52,48 @@ int WithoutQtArguments(int argc, char** argv) {
   return kept;
 }
 
+#ifdef TAVELIA_LOCALE_ON_DEMAND
+// Setting the user's locale reads the alias file and the locale's own files:
+// a good part of a small run's start, for words that only an error shows.
+// So it is set when the system's words are first asked for. The link sends
+// every such call of the tool and of the C++ library inside it here (see
+// CMakeLists.txt); nothing else the tool does depends on the locale.
+bool userLocaleWanted = false;
+
+void UseUserLocale() {
+  if (!userLocaleWanted) return;
+  userLocaleWanted = false;
+  std::setlocale(LC_MESSAGES, "");
+  std::setlocale(LC_CTYPE, "");
+}
+#endif
+
 }  // namespace
+
+#ifdef TAVELIA_LOCALE_ON_DEMAND
+extern "C" {
+char* __real_strerror(int err);
+char* __real_gettext(const char* id);
+char* __real_dgettext(const char* domain, const char* id);
+char* __real_dcgettext(const char* domain, const char* id, int category);
+char* __wrap_strerror(int err) {
+  UseUserLocale();
+  return __real_strerror(err);
+}
+char* __wrap_gettext(const char* id) {
+  UseUserLocale();
+  return __real_gettext(id);
+}
+char* __wrap_dgettext(const char* domain, const char* id) {
+  UseUserLocale();
+  return __real_dgettext(domain, id);
+}
+char* __wrap_dcgettext(const char* domain, const char* id, int category) {
+  UseUserLocale();
+  return __real_dcgettext(domain, id, category);
+}
+}
+#endif
 
 int main(int argc, char** argv) {
   // Failed writes are reported and exit with 2, never a silent death.
@@ -61,8 +102,12 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "pdf") == 0) return RunPdf(argc, argv);
   // The system's own words (strerror) in the user's language, as they always
   // were; numbers are read and written by rules of their own, whatever the locale.
+#ifdef TAVELIA_LOCALE_ON_DEMAND
+  userLocaleWanted = true;
+#else
   std::setlocale(LC_MESSAGES, "");
   std::setlocale(LC_CTYPE, "");
+#endif
   // File names are taken as the bytes they are.
   argc = WithoutQtArguments(argc, argv);
   return cli::Run(argc, argv);

@@ -30,6 +30,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <clocale>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -904,6 +906,31 @@ TEST_F(CliTest, ExportIntoAMissingFolderFails) {
   EXPECT_EQ(r.Code, 2) << r;
   EXPECT_TRUE(r.Err.contains("O5678902.001")) << r;
   EXPECT_EQ(r.Out, QString()) << r;
+}
+
+// The system's words for an error come in the user's language, though the
+// tool takes the locale only when it first needs them: a folder that is a
+// loop of links gives the operating system's own reason.
+TEST_F(CliTest, TheSystemsReasonIsInTheUsersLanguage) {
+  const std::string loop = QFile::encodeName(Path("loop")).toStdString();
+  ASSERT_EQ(::symlink("loop", loop.c_str()), 0);
+  const std::string declaration = Build(Fixture("complete.json")).toStdString();
+  const char* const languages[] = {"ru", "de", "C"};
+  for (const char* language : languages) {
+    // What the C library says for it under the child's locale (LC_ALL=C.UTF-8, LANGUAGE).
+    ::setenv("LANGUAGE", language, 1);
+    const std::string messages = std::setlocale(LC_MESSAGES, nullptr);
+    const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_MESSAGES, "C.UTF-8");
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    const std::string reason = std::strerror(ELOOP);
+    std::setlocale(LC_MESSAGES, messages.c_str());
+    std::setlocale(LC_CTYPE, ctype.c_str());
+    const TByteRun r = CliBytes({"export", declaration, "--dir", loop, "--now", "15.06.2004 10:30:05"});
+    ::unsetenv("LANGUAGE");
+    EXPECT_EQ(r.Code, 2) << language << '\n' << r;
+    EXPECT_TRUE(r.Err.endsWith(QByteArray::fromStdString(": " + reason + "\n"))) << language << ": " << reason << '\n' << r;
+  }
 }
 
 // ---- pdf --------------------------------------------------------------------------
