@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/DeclClass.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
@@ -140,13 +141,6 @@ TEST(IncomeList, SourceNamesStayWithTheirEntries) {
   EXPECT_EQ(list.SourceName(0), "again");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TAVELIA_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAVELIA_TEST_ASAN 1
-#endif
-#endif
 
 // A deleted name's bytes stay in the buffer; the sanitizer build still sees
 // them read.

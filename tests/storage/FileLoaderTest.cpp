@@ -8,6 +8,7 @@
 #include "TempDir.h"
 #include "storage/FileLoader.h"
 #include "storage/StorageErrors.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
@@ -91,13 +92,6 @@ TEST_F(FileLoader, MemoryOfTheCallersIsWritableAndNeverEmpty) {
   EXPECT_EQ(Catch<mEMemoryAllocate>([&] { mTFileLoader none(bytes, 0); }).ErrorCode, 25);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TAVELIA_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAVELIA_TEST_ASAN 1
-#endif
-#endif
 
 // A large file is read into pages of its own: every byte as in the file, a
 // file of an odd size too, and nothing readable past its end in the

@@ -315,26 +315,7 @@ TEST_F(SaveSafety, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
   for (int round = 0; round < 120; ++round) {
     SCOPED_TRACE(round);
     Save(path, 2, "old");
-    // The child says when its save begins, so that the delay counts from there.
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(ready[0]);
-      if (write(ready[1], "s", 1) != 1) _exit(2);
-      Save(path, 3000, "new");
-      _exit(0);
-    }
-    close(ready[1]);
-    char started;
-    ASSERT_EQ(read(ready[0], &started, 1), 1);
-    close(ready[0]);
-    const timespec wait{0, delay(random) * 1000};
-    nanosleep(&wait, nullptr);
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_NO_FATAL_FAILURE(saved_files::KillSaveAfter(path, 3000, "new", delay(random)));
     const std::string now = ReadBytes(path);
     ASSERT_TRUE(now == oldBytes || now == newBytes) << "a mix of " << now.size() << " bytes";
     (now == oldBytes ? gotOld : gotNew)++;

@@ -2,7 +2,10 @@
 // Declarations of a given size for the save and journal tests, and a child
 // process to kill in the middle of a save.
 
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <functional>
@@ -55,6 +58,30 @@ inline int InChild(const std::function<int()>& f) {
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+// Saves `incomes` incomes tagged `tag` into path in a child process and kills
+// it `micros` microseconds after its save began (the child says when).
+inline void KillSaveAfter(const std::string& path, int incomes, const std::string& tag, long micros) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    if (write(ready[1], "s", 1) != 1) _exit(2);
+    Save(path, incomes, tag);
+    _exit(0);
+  }
+  close(ready[1]);
+  char started;
+  ASSERT_EQ(read(ready[0], &started, 1), 1);
+  close(ready[0]);
+  const timespec wait{0, micros * 1000};
+  nanosleep(&wait, nullptr);
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
 }
 
 }  // namespace saved_files
