@@ -213,10 +213,12 @@ TEST_F(InPlaceJournal, ASaveKilledAtEveryStepAndByteLeavesTheOldOrTheNewFile) {
 TEST_F(InPlaceJournal, ASaveInPlaceKilledAtAnyMomentIsFinishedOrUndoneByTheNextOpen) {
   const std::string path = Linked();
   const std::string oldBytes = Bytes(2000, "old"), newBytes = Bytes(2000, "new");
-  auto start = std::chrono::steady_clock::now();
-  Save(path, 2000, "new");
-  const auto saveMicros =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  // How long one save in place takes in a child, to spread the kills over it.
+  long saveMicros = 0;
+  for (int i = 0; i < 3; ++i) {
+    Save(path, 2000, "old");
+    saveMicros = std::max(saveMicros, saved_files::ChildSaveMicros(path, 2000, "new"));
+  }
   std::mt19937 random(20040615);
   std::uniform_int_distribution<long> delay(0, std::max<long>(saveMicros * 3 / 2, 200));
   int gotOld = 0, gotNew = 0, leftJournal = 0, mixedOnDisk = 0;

@@ -304,11 +304,12 @@ TEST_F(SaveSafety, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
   const std::string path = Path("decl.nrd");
   const std::string oldBytes = Bytes(2, "old");
   const std::string newBytes = Bytes(3000, "new");
-  // How long one save takes here, to spread the kills over it.
-  auto start = std::chrono::steady_clock::now();
-  Save(path, 3000, "new");
-  const auto saveMicros =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  // How long one save over the old file takes in a child, to spread the kills over it.
+  long saveMicros = 0;
+  for (int i = 0; i < 3; ++i) {
+    Save(path, 2, "old");
+    saveMicros = std::max(saveMicros, saved_files::ChildSaveMicros(path, 3000, "new"));
+  }
   std::mt19937 random(20040615);
   std::uniform_int_distribution<long> delay(0, std::max<long>(saveMicros * 3 / 2, 200));
   int leftTemporary = 0, gotOld = 0, gotNew = 0;

@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -82,6 +83,32 @@ inline void KillSaveAfter(const std::string& path, int incomes, const std::strin
   kill(child, SIGKILL);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
+}
+
+// How long the save of KillSaveAfter takes in its child, from the child's
+// word to its end: the kills are spread over that (a child pays for the pages
+// it shares with its parent, which a save in the parent does not).
+inline long ChildSaveMicros(const std::string& path, int incomes, const std::string& tag) {
+  int ready[2];
+  if (pipe(ready) != 0) return 0;
+  pid_t child = fork();
+  if (child < 0) return 0;
+  if (child == 0) {
+    close(ready[0]);
+    if (write(ready[1], "s", 1) != 1) _exit(2);
+    Save(path, incomes, tag);
+    _exit(0);
+  }
+  close(ready[1]);
+  char started;
+  const bool said = read(ready[0], &started, 1) == 1;
+  const auto start = std::chrono::steady_clock::now();
+  close(ready[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!said) return 0;
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 }  // namespace saved_files
