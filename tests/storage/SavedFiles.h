@@ -61,13 +61,12 @@ inline int InChild(const std::function<int()>& f) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
-// Saves `incomes` incomes tagged `tag` into path in a child process and kills
-// it `micros` microseconds after its save began (the child says when).
-inline void KillSaveAfter(const std::string& path, int incomes, const std::string& tag, long micros) {
+// Starts saving `incomes` incomes tagged `tag` into path in a child process
+// and returns once the child says its save begins: the child, or -1.
+inline pid_t StartChildSave(const std::string& path, int incomes, const std::string& tag) {
   int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
+  if (pipe(ready) != 0) return -1;
   pid_t child = fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
     close(ready[0]);
     if (write(ready[1], "s", 1) != 1) _exit(2);
@@ -76,37 +75,34 @@ inline void KillSaveAfter(const std::string& path, int incomes, const std::strin
   }
   close(ready[1]);
   char started;
-  ASSERT_EQ(read(ready[0], &started, 1), 1);
+  const bool said = child > 0 && read(ready[0], &started, 1) == 1;
   close(ready[0]);
+  if (child > 0 && !said) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return -1;
+  }
+  return child;
+}
+
+// The save of StartChildSave killed `micros` microseconds after it began.
+inline void KillSaveAfter(const std::string& path, int incomes, const std::string& tag, long micros) {
+  const pid_t child = StartChildSave(path, incomes, tag);
+  ASSERT_GT(child, 0);
   const timespec wait{0, micros * 1000};
   nanosleep(&wait, nullptr);
   kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
 }
 
-// How long the save of KillSaveAfter takes in its child, from the child's
-// word to its end: the kills are spread over that (a child pays for the pages
-// it shares with its parent, which a save in the parent does not).
+// How long the save of StartChildSave takes, from the child's word to its
+// end: the kills are spread over that (a child pays for the pages it shares
+// with its parent, which a save in the parent does not).
 inline long ChildSaveMicros(const std::string& path, int incomes, const std::string& tag) {
-  int ready[2];
-  if (pipe(ready) != 0) return 0;
-  pid_t child = fork();
-  if (child < 0) return 0;
-  if (child == 0) {
-    close(ready[0]);
-    if (write(ready[1], "s", 1) != 1) _exit(2);
-    Save(path, incomes, tag);
-    _exit(0);
-  }
-  close(ready[1]);
-  char started;
-  const bool said = read(ready[0], &started, 1) == 1;
+  const pid_t child = StartChildSave(path, incomes, tag);
+  if (child <= 0) return 0;
   const auto start = std::chrono::steady_clock::now();
-  close(ready[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!said) return 0;
+  waitpid(child, nullptr, 0);
   return static_cast<long>(
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
 }
