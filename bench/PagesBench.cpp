@@ -101,9 +101,10 @@ std::unique_ptr<TDeclClass> StripDeclaration(int incomes, bool special) {
   return decl;
 }
 
-// One update as one key typed into the advance box makes it: the strip's
-// texts set and its figures placed; the sums of the lists are kept.
-void BM_ResultStripTyping(benchmark::State& state) {
+// The incomes page over the state's declaration, shown, with one update of
+// its result strip timed per iteration; `other` flips from one to the next.
+template <class Update>
+void TimeResultStrip(benchmark::State& state, Update update) {
   auto decl = StripDeclaration(static_cast<int>(state.range(0)), state.range(1) != 0);
   TDeclClass* ref = decl.get();
   TFrDoxod page(nullptr, &ref, false);
@@ -113,26 +114,25 @@ void BM_ResultStripTyping(benchmark::State& state) {
   bool other = false;
   for (auto _ : state) {
     other = !other;
-    page.EdAv->setText(other ? QStringLiteral("1500") : QStringLiteral("150"));
+    update(page, *decl, other);
     benchmark::DoNotOptimize(page.Result->LbBalance->text());
   }
+}
+
+// One update as one key typed into the advance box makes it: the strip's
+// texts set and its figures placed; the sums of the lists are kept.
+void BM_ResultStripTyping(benchmark::State& state) {
+  TimeResultStrip(state, [](TFrDoxod& page, TDeclClass&, bool other) {
+    page.EdAv->setText(other ? QStringLiteral("1500") : QStringLiteral("150"));
+  });
 }
 
 // One update after an add, change or delete (the dialog not counted): the
 // totals over every income again, then the texts.
 void BM_ResultStripListEdit(benchmark::State& state) {
-  auto decl = StripDeclaration(static_cast<int>(state.range(0)), state.range(1) != 0);
-  TDeclClass* ref = decl.get();
-  TFrDoxod page(nullptr, &ref, false);
-  page.resize(594, 390);
-  page.show();
-  QApplication::processEvents();
-  bool other = false;
-  for (auto _ : state) {
-    other = !other;
-    page.Result->ShowFigures(*decl, Money::FromRoubles(other ? 1500 : 150));
-    benchmark::DoNotOptimize(page.Result->LbBalance->text());
-  }
+  TimeResultStrip(state, [](TFrDoxod& page, TDeclClass& decl, bool other) {
+    page.Result->ShowFigures(decl, Money::FromRoubles(other ? 1500 : 150));
+  });
 }
 
 void StripCases(benchmark::internal::Benchmark* b) {
