@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "model/Money.h"
 
@@ -91,6 +96,41 @@ TEST(Money, TextSizeAndParseAgreeWithTheText) {
     if (m) {
       EXPECT_EQ(m->Units(), *c.units);
     }
+  }
+}
+
+// The text as printf makes it, to hold the word-at-a-time digits against;
+// every length of the whole part and of the fraction, both signs, and the
+// bytes after the room of kMaxTextSize stay untouched.
+TEST(Money, TextOfEveryLengthIsPrintfs) {
+  const auto printed = [](std::int64_t u) {
+    const bool negative = u < 0;
+    const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(u) : static_cast<std::uint64_t>(u);
+    char buf[64];
+    int n = std::snprintf(buf, sizeof buf, "%s%llu", negative ? "-" : "", static_cast<unsigned long long>(mag / 10000));
+    if (mag % 10000 != 0) {
+      n += std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), ".%04u", static_cast<unsigned>(mag % 10000));
+      while (buf[n - 1] == '0') --n;
+    }
+    return std::string(buf, static_cast<std::size_t>(n));
+  };
+  std::vector<std::int64_t> units = {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
+  for (std::uint64_t p = 1; p <= 1000000000000000000ull; p *= 10)
+    for (std::uint64_t v : {p - 1, p, p + 1, p * 5 + 7})
+      for (std::int64_t sign : {1, -1}) units.push_back(sign * static_cast<std::int64_t>(v));
+  std::mt19937_64 random(20031);
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = static_cast<int>(random() % 19);
+    std::uint64_t limit = 1;
+    for (int k = 0; k < digits; ++k) limit *= 10;
+    units.push_back(static_cast<std::int64_t>(random() % limit) * (random() % 2 ? 1 : -1));
+  }
+  for (std::int64_t u : units) {
+    char buf[Money::kMaxTextSize + 8];
+    std::memset(buf, '#', sizeof buf);
+    const std::size_t n = Money::FromUnits(u).ToChars(buf);
+    ASSERT_EQ(std::string(buf, n), printed(u)) << u;
+    ASSERT_EQ(std::string(buf + Money::kMaxTextSize, 8), "########") << u;
   }
 }
 
