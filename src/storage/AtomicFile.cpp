@@ -329,8 +329,16 @@ void TAtomicFile::Discard() noexcept {
 
 void TAtomicFile::Write(std::string_view bytes) {
   off_t at = ::lseek(fd_, 0, SEEK_CUR);
-  if (at < 0 || !WriteAll(fd_, bytes, at) || ::lseek(fd_, at + static_cast<off_t>(bytes.size()), SEEK_SET) < 0)
-    Fail(target_);
+  if (at < 0) Fail(target_);
+  // A file written in pieces with work between them (the export's text)
+  // sets the pieces before this one on their way to the disk, so that the
+  // flush in Commit has little left to wait for; one written at once is left
+  // to that flush. Only a hint: the flush reports any failure.
+  if (!inPlace_ && at - writtenBackTo_ >= kWriteBackPiece) {
+    ::sync_file_range(fd_, writtenBackTo_, at - writtenBackTo_, SYNC_FILE_RANGE_WRITE);
+    writtenBackTo_ = at;
+  }
+  if (!WriteAll(fd_, bytes, at) || ::lseek(fd_, at + static_cast<off_t>(bytes.size()), SEEK_SET) < 0) Fail(target_);
 }
 
 void TAtomicFile::Commit() {
