@@ -1,5 +1,7 @@
 #pragma once
+#include <bit>
 #include <compare>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -89,3 +91,72 @@ private:
 
   std::int64_t units_ = 0;
 };
+
+// What ToChars is made of; inline, because the export and the save call it
+// for every amount, and a call costs as much as the digits of a short one.
+namespace money_text {
+
+// Number of decimal digits of v (1 for 0), without a loop.
+inline std::size_t DecimalDigits(std::uint64_t v) {
+  static constexpr std::uint64_t kPow10[] = {1ull,
+                                             10ull,
+                                             100ull,
+                                             1000ull,
+                                             10000ull,
+                                             100000ull,
+                                             1000000ull,
+                                             10000000ull,
+                                             100000000ull,
+                                             1000000000ull,
+                                             10000000000ull,
+                                             100000000000ull,
+                                             1000000000000ull,
+                                             10000000000000ull,
+                                             100000000000000ull,
+                                             1000000000000000ull,
+                                             10000000000000000ull,
+                                             100000000000000000ull,
+                                             1000000000000000000ull,
+                                             10000000000000000000ull};
+  v |= 1;  // same digits, and 0 counts as one
+  // log10(2) is about 1233 / 4096: a guess that is right or one short.
+  const auto guess = static_cast<std::size_t>((std::bit_width(v) * 1233) >> 12);
+  return guess + (v >= kPow10[guess]);
+}
+
+// The digits of the fraction's 1/10000 units without trailing zeros (1 … 4 of them).
+// Counted without branches: the fractions of amounts vary from one to the next.
+inline std::size_t FractionDigits(unsigned frac) {
+  return 4 - static_cast<std::size_t>(frac % 10 == 0) - static_cast<std::size_t>(frac % 100 == 0) -
+         static_cast<std::size_t>(frac % 1000 == 0);
+}
+
+}  // namespace money_text
+
+inline std::size_t Money::ToChars(char* out) const {
+  const bool negative = units_ < 0;
+  // unsigned magnitude copes with the most negative value
+  const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(units_) : static_cast<std::uint64_t>(units_);
+  char* p = out;
+  if (negative) *p++ = '-';
+  std::uint64_t whole = mag / kScale;
+  const auto frac = static_cast<unsigned>(mag % kScale);
+  // The integer digits from the last one back, two at a time.
+  const std::size_t digits = money_text::DecimalDigits(whole);
+  char* d = p + digits;
+  for (; whole >= 100; whole /= 100) {
+    d -= 2;
+    std::memcpy(d, kDigitPairs + whole % 100 * 2, 2);
+  }
+  if (whole >= 10) std::memcpy(d - 2, kDigitPairs + whole * 2, 2);
+  else d[-1] = static_cast<char>('0' + whole);
+  p += digits;
+  if (frac != 0) {
+    // Four digits, zero-filled, without the trailing zeros.
+    p[0] = '.';
+    std::memcpy(p + 1, kDigitPairs + frac / 100 * 2, 2);
+    std::memcpy(p + 3, kDigitPairs + frac % 100 * 2, 2);
+    p += 1 + money_text::FractionDigits(frac);
+  }
+  return static_cast<std::size_t>(p - out);
+}
