@@ -51,6 +51,34 @@ TWord UpperAscii(TWord w) {
   return w ^ (lower >> 2);
 }
 
+// The same for sixteen bytes at once, in the machine's vectors (the compiler
+// makes do with words where it has none).
+using TVec = unsigned char __attribute__((vector_size(16)));
+using TSignedVec = signed char __attribute__((vector_size(16)));
+
+TVec LoadVec(const char* p) {
+  TVec v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void StoreVec(char* p, TVec v) { std::memcpy(p, &v, sizeof v); }
+
+bool PrintableAscii(TVec v) {
+  // As signed bytes, 0x80..0xFF are below zero: printable ASCII is above 0x1F.
+  const auto ok = reinterpret_cast<TSignedVec>(v) > 0x1F;
+  std::uint64_t half[2];
+  std::memcpy(half, &ok, sizeof half);
+  return (half[0] & half[1]) == ~std::uint64_t{0};
+}
+
+TVec UpperAscii(TVec v) {
+  const auto lower = (v >= 'a') & (v <= 'z');
+  return v ^ (reinterpret_cast<TVec>(lower) & 0x20);
+}
+
+TVec CommasToBlanks(TVec v) { return v ^ (reinterpret_cast<TVec>(v == ',') & (',' ^ ' ')); }
+
 // How a value of the declaration is taken into the text.
 enum class TMap {
   Stored,  // as stored
@@ -58,8 +86,8 @@ enum class TMap {
   Text,    // TEXT: upper-cased, "," to a blank (trimming is the caller's)
 };
 
-template <TMap M>
-TWord MapAscii(TWord w) {
+template <TMap M, class W>
+W MapAscii(W w) {
   if constexpr (M != TMap::Stored) w = UpperAscii(w);
   if constexpr (M == TMap::Text) w = CommasToBlanks(w);
   return w;
@@ -129,7 +157,7 @@ struct TCodePage {
   TTable Upper{};
   TTable Text{};
   // Printable ASCII comes out of the tables as MapAscii makes it: then eight
-  // such bytes go through at once.
+  // or sixteen such bytes go through at once.
   bool AsciiByWord = true;
 
   TCodePage() {
@@ -324,14 +352,32 @@ public:
 private:
   std::size_t Free() const { return static_cast<std::size_t>(buf_ + sizeof buf_ - at_); }
 
-  // s through the table of M into out, which has room for it; eight bytes at
-  // a time where all eight are printable ASCII. Returns the end.
+  // s through the table of M into out, which has room for it; sixteen bytes
+  // at a time where all are printable ASCII (most names are longer than
+  // eight), then eight. Returns the end.
   template <TMap M>
   char* MapInto(char* out, std::string_view s) const {
     const TTable& table = page_.Table<M>();
     const char* in = s.data();
     const std::size_t n = s.size();
     std::size_t i = 0;
+    if (page_.AsciiByWord && n >= 16) {
+      for (; i + 16 <= n; i += 16) {
+        const TVec v = LoadVec(in + i);
+        if (PrintableAscii(v)) {
+          StoreVec(out + i, MapAscii<M>(v));
+        } else {
+          for (std::size_t j = i; j < i + 16; ++j) out[j] = table[static_cast<unsigned char>(in[j])];
+        }
+      }
+      if (i < n) {
+        const TVec v = LoadVec(in + n - 16);
+        if (PrintableAscii(v)) {
+          StoreVec(out + n - 16, MapAscii<M>(v));
+          return out + n;
+        }
+      }
+    }
     if (page_.AsciiByWord) {
       for (; i + 8 <= n; i += 8) {
         const TWord w = Load(in + i);

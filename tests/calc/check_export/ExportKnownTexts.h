@@ -2,7 +2,7 @@
 // Values of the export file as the earlier export (which built each line,
 // then blanked its control characters and converted the whole text to 866,
 // each step byte by byte) wrote them for odd inputs: every byte value,
-// control characters, lengths around the eight bytes the export now takes at
+// control characters, lengths around the eight and sixteen bytes the export takes at
 // once, values longer than the piece the text is made in. Each input is
 // repeated Times over; each expected value is the field's own part of its
 // line, repeated as often.
