@@ -290,52 +290,62 @@ public:
     Raw(std::string_view(buf, static_cast<std::size_t>(n)));
   }
 
-  // One income's line and the block end after it, "key" TEXT "," code ","
-  // SUM2 ["," rate] "," PLAIN. Most lines fit the room left in one piece
-  // and are made straight into it.
-  void IncomeLine(std::string_view key, const TIncomeList& list, std::size_t i, bool withRate) {
-    const TPercent& e = list[i];
-    const std::string_view name = Trimmed(list.SourceName(i));
-    const std::size_t most = key.size() + name.size() + 12 + 3 * (Money::kMaxTextSize + 4) + 7;
-    if (Free() < most) Finish();
-    if (Free() < most) {
-      // Longer than a piece.
-      Raw(key);
-      Mapped<TMap::Text>(name);
-      Raw(',');
-      Number(e.Code);
-      Raw(',');
-      Sum2(e.Amount);
-      Raw(',');
-      if (withRate) {
-        Plain(e.Rate);
+  // Each income's line of a list and the block end after it, "key" TEXT ","
+  // code "," SUM2 ["," rate] "," PLAIN. Most lines fit the room left in one
+  // piece and are made straight into it.
+  template <bool WithRate>
+  void IncomeLines(std::string_view key, const TIncomeList& list) {
+    // Copied in one piece of a fixed size, as is the rate below.
+    char shortKey[16] = {};
+    const bool isShort = key.size() <= sizeof shortKey;
+    if (isShort) std::memcpy(shortKey, key.data(), key.size());
+    // Most incomes of a list share their rate: its text is made once.
+    Money rate;
+    char rateText[Money::kMaxTextSize];
+    std::size_t rateSize = 0;  // none made yet
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const TPercent& e = list[i];
+      const std::string_view name = Trimmed(list.SourceName(i));
+      const std::size_t most = sizeof shortKey + name.size() + 12 + 3 * (Money::kMaxTextSize + 4) + 7;
+      if (Free() < most) Finish();
+      if (Free() < most || !isShort) {
+        // Longer than a piece.
+        Raw(key);
+        Mapped<TMap::Text>(name);
         Raw(',');
+        Number(e.Code);
+        Raw(',');
+        Sum2(e.Amount);
+        Raw(',');
+        if constexpr (WithRate) {
+          Plain(e.Rate);
+          Raw(',');
+        }
+        Plain(e.TaxWithheld);
+        Raw(std::string_view("\r\n###\r\n"));
+        continue;
       }
-      Plain(e.TaxWithheld);
-      Raw(std::string_view("\r\n###\r\n"));
-      return;
-    }
-    char* p = at_;
-    std::memcpy(p, key.data(), key.size());
-    p = MapInto<TMap::Text>(p + key.size(), name);
-    *p++ = ',';
-    p = std::to_chars(p, p + 11, e.Code).ptr;
-    *p++ = ',';
-    p += Sum2Chars(e.Amount, p);
-    *p++ = ',';
-    if (withRate) {
-      // Most incomes of a list share their rate: its text is made once.
-      if (rateSize_ == 0 || e.Rate != rate_) {
-        rate_ = e.Rate;
-        rateSize_ = rate_.ToChars(rateText_);
-      }
-      std::memcpy(p, rateText_, sizeof rateText_);  // the room is there; only rateSize_ bytes count
-      p += rateSize_;
+      char* p = at_;
+      std::memcpy(p, shortKey, sizeof shortKey);  // only the key's own bytes count
+      p = MapInto<TMap::Text>(p + key.size(), name);
       *p++ = ',';
+      p = std::to_chars(p, p + 11, e.Code).ptr;
+      *p++ = ',';
+      p += Sum2Chars(e.Amount, p);
+      *p++ = ',';
+      if constexpr (WithRate) {
+        if (rateSize == 0 || e.Rate != rate) {
+          rate = e.Rate;
+          rateSize = rate.ToChars(rateText);
+        }
+        std::memcpy(p, rateText, sizeof rateText);  // only rateSize bytes count
+        p += rateSize;
+        *p++ = ',';
+      }
+      p += e.TaxWithheld.ToChars(p);
+      std::memcpy(p, "\r\n###\r\n", 7);
+      at_ = p + 7;
     }
-    p += e.TaxWithheld.ToChars(p);
-    std::memcpy(p, "\r\n###\r\n", 7);
-    at_ = p + 7;
   }
 
   void End() { Raw(std::string_view("\r\n")); }
@@ -419,9 +429,6 @@ private:
   const TExportSink& sink_;
   char buf_[256 * 1024];  // measured: 128 KB pieces cost the writes a quarter more
   char* at_ = buf_;
-  Money rate_;
-  char rateText_[Money::kMaxTextSize];
-  std::size_t rateSize_ = 0;  // none made yet
 };
 
 // Every byte of the given phone's code and number a blank or a control character.
@@ -570,7 +577,7 @@ void BuildExportText(const TDeclClass& decl, const TDateTime& now, const TExport
   out.End();
   out.Line(kBlockEnd);
 
-  for (std::size_t i = 0; i < decl.Incomes30.size(); ++i) out.IncomeLine(k.Income30, decl.Incomes30, i, false);
+  out.IncomeLines<false>(k.Income30, decl.Incomes30);
   if (withTotal30) {
     const TIncome30Totals totals = Income30Totals(decl);
     out.Raw(k.Total30);
@@ -580,8 +587,7 @@ void BuildExportText(const TDeclClass& decl, const TDateTime& now, const TExport
     out.End();
     out.Line(kBlockEnd);
   }
-  for (std::size_t i = 0; i < decl.IncomesSpecial.size(); ++i)
-    out.IncomeLine(k.IncomeSpecial, decl.IncomesSpecial, i, true);
+  out.IncomeLines<true>(k.IncomeSpecial, decl.IncomesSpecial);
   auto taxLine = [&](const std::string& key, Money amount) {
     out.Raw(key);
     out.Plain(amount);
