@@ -20,13 +20,17 @@ using TWord = std::uint64_t;
 constexpr TWord kOnes = 0x0101010101010101ULL;
 constexpr TWord kHigh = kOnes * 0x80;
 
-TWord Load(const char* p) {
-  TWord w;
+template <class W = TWord>
+W Load(const char* p) {
+  W w;
   std::memcpy(&w, p, sizeof w);
   return w;
 }
 
-void Store(char* p, TWord w) { std::memcpy(p, &w, sizeof w); }
+template <class W>
+void Store(char* p, W w) {
+  std::memcpy(p, &w, sizeof w);
+}
 
 // The high bit of every byte of w that equals c, exactly (no false hits next
 // to a match, as the quicker zero-byte test would give).
@@ -55,14 +59,6 @@ TWord UpperAscii(TWord w) {
 // makes do with words where it has none).
 using TVec = unsigned char __attribute__((vector_size(16)));
 using TSignedVec = signed char __attribute__((vector_size(16)));
-
-TVec LoadVec(const char* p) {
-  TVec v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-void StoreVec(char* p, TVec v) { std::memcpy(p, &v, sizeof v); }
 
 bool PrintableAscii(TVec v) {
   // As signed bytes, 0x80..0xFF are below zero: printable ASCII is above 0x1F.
@@ -362,6 +358,29 @@ public:
 private:
   std::size_t Free() const { return static_cast<std::size_t>(buf_ + sizeof buf_ - at_); }
 
+  // The bytes of in from i on through the table of M into out, a chunk W of
+  // them at once where all its bytes are printable ASCII, until less than a
+  // chunk is left; then those last bytes as the chunk that ends with them,
+  // which goes over bytes made already, with the same bytes. True when that
+  // chunk went at once: all n are made.
+  template <TMap M, class W>
+  static bool MapChunks(char* out, const char* in, std::size_t n, std::size_t& i, const TTable& table) {
+    constexpr std::size_t k = sizeof(W);
+    for (; i + k <= n; i += k) {
+      const W w = Load<W>(in + i);
+      if (PrintableAscii(w)) {
+        Store(out + i, MapAscii<M>(w));
+      } else {
+        for (std::size_t j = i; j < i + k; ++j) out[j] = table[static_cast<unsigned char>(in[j])];
+      }
+    }
+    if (i == n || n < k) return i == n;
+    const W w = Load<W>(in + n - k);
+    if (!PrintableAscii(w)) return false;
+    Store(out + n - k, MapAscii<M>(w));
+    return true;
+  }
+
   // s through the table of M into out, which has room for it; sixteen bytes
   // at a time where all are printable ASCII (most names are longer than
   // eight), then eight. Returns the end.
@@ -371,42 +390,9 @@ private:
     const char* in = s.data();
     const std::size_t n = s.size();
     std::size_t i = 0;
-    if (page_.AsciiByWord && n >= 16) {
-      for (; i + 16 <= n; i += 16) {
-        const TVec v = LoadVec(in + i);
-        if (PrintableAscii(v)) {
-          StoreVec(out + i, MapAscii<M>(v));
-        } else {
-          for (std::size_t j = i; j < i + 16; ++j) out[j] = table[static_cast<unsigned char>(in[j])];
-        }
-      }
-      if (i < n) {
-        const TVec v = LoadVec(in + n - 16);
-        if (PrintableAscii(v)) {
-          StoreVec(out + n - 16, MapAscii<M>(v));
-          return out + n;
-        }
-      }
-    }
-    if (page_.AsciiByWord) {
-      for (; i + 8 <= n; i += 8) {
-        const TWord w = Load(in + i);
-        if (PrintableAscii(w)) {
-          Store(out + i, MapAscii<M>(w));
-        } else {
-          for (std::size_t j = i; j < i + 8; ++j) out[j] = table[static_cast<unsigned char>(in[j])];
-        }
-      }
-      // The last bytes as the word that ends with them: it goes over bytes
-      // made already, with the same bytes.
-      if (i < n && n >= 8) {
-        const TWord w = Load(in + n - 8);
-        if (PrintableAscii(w)) {
-          Store(out + n - 8, MapAscii<M>(w));
-          return out + n;
-        }
-      }
-    }
+    if (page_.AsciiByWord && ((n >= 16 && MapChunks<M, TVec>(out, in, n, i, table)) ||
+                              MapChunks<M, TWord>(out, in, n, i, table)))
+      return out + n;
     for (; i < n; ++i) out[i] = table[static_cast<unsigned char>(in[i])];
     return out + n;
   }
