@@ -92,8 +92,9 @@ private:
   std::int64_t units_ = 0;
 };
 
-// What ToChars is made of; inline, because the export and the save call it
-// for every amount, and a call costs as much as the digits of a short one.
+// What ToChars is made of; always inline, because the export and the save
+// call it for every amount, and a call costs as much as the digits of a short
+// one (the compiler left it a call in the export's loop).
 namespace money_text {
 
 // Number of decimal digits of v (1 for 0), without a loop.
@@ -133,7 +134,7 @@ inline std::size_t FractionDigits(unsigned frac) {
 
 }  // namespace money_text
 
-inline std::size_t Money::ToChars(char* out) const {
+[[gnu::always_inline]] inline std::size_t Money::ToChars(char* out) const {
   const bool negative = units_ < 0;
   // unsigned magnitude copes with the most negative value
   const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(units_) : static_cast<std::uint64_t>(units_);
