@@ -325,7 +325,14 @@ public:
       std::memcpy(p, shortKey, sizeof shortKey);  // only the key's own bytes count
       p = MapInto<TMap::Text>(p + key.size(), name);
       *p++ = ',';
-      p = std::to_chars(p, p + 11, e.Code).ptr;
+      if (const auto c = static_cast<unsigned>(e.Code); c - 1000 < 9000) {
+        // Income codes have four digits.
+        std::memcpy(p, Money::kDigitPairs + c / 100 * 2, 2);
+        std::memcpy(p + 2, Money::kDigitPairs + c % 100 * 2, 2);
+        p += 4;
+      } else {
+        p = std::to_chars(p, p + 11, e.Code).ptr;
+      }
       *p++ = ',';
       p += Sum2Chars(e.Amount, p);
       *p++ = ',';
