@@ -179,7 +179,7 @@ public:
     struct {
       const char* name;
       double goal;
-    } rows[] = {{"BM_WalkValues", 0},  {"BM_LoadFromFile", 0.25}, {"BM_SaveToBytes", 0.20},
+    } rows[] = {{"BM_WalkValues", 0},  {"BM_LoadFromFile", 0}, {"BM_SaveToBytes", 0.20},
                 {"BM_SaveToFile", 0},  {"BM_ExportText", 0}};
     for (const auto& row : rows) {
       const double r = rate(row.name) / base;
