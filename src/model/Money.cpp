@@ -1,8 +1,5 @@
 #include "model/Money.h"
 
-#include <bit>
-#include <charconv>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -64,10 +61,6 @@ bool Money::ParseGeneral(std::string_view text, Money& out) {
   out.units_ = static_cast<std::int64_t>(units);
   return true;
 }
-
-namespace {
-
-}  // namespace
 
 std::size_t Money::TextSize() const {
   const bool negative = units_ < 0;
